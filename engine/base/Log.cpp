@@ -1,0 +1,65 @@
+#include "engine/base/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace engine {
+
+namespace {
+struct LogState {
+    std::map<int, LogSink> sinks;
+    int nextId = 1;
+    bool toStderr = true;
+};
+LogState& state() {
+    static LogState s;
+    return s;
+}
+}  // namespace
+
+void logText(const std::string& line) {
+    auto& s = state();
+    if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
+    // A sink may remove itself while it runs: iterate over a copy.
+    std::vector<LogSink> sinks;
+    sinks.reserve(s.sinks.size());
+    for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
+    for (auto& sink : sinks) sink(line);
+}
+
+void log(const char* format, ...) {
+    char stackBuf[1024];
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(stackBuf, sizeof stackBuf, format, args);
+    va_end(args);
+    std::string line;
+    if (n < 0) {
+        line = format;
+    } else if (static_cast<size_t>(n) < sizeof stackBuf) {
+        line.assign(stackBuf, static_cast<size_t>(n));
+    } else {
+        line.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(line.data(), line.size(), format, copy);
+        line.resize(static_cast<size_t>(n));
+    }
+    va_end(copy);
+    logText(line);
+}
+
+int addLogSink(LogSink sink) {
+    auto& s = state();
+    int id = s.nextId++;
+    s.sinks[id] = std::move(sink);
+    return id;
+}
+
+void removeLogSink(int id) { state().sinks.erase(id); }
+
+void setLogToStderr(bool on) { state().toStderr = on; }
+
+}  // namespace engine

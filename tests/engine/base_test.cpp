@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/base/Value.h"
+
+using namespace engine;
+
+namespace {
+struct Counted : Ref {
+    static inline int alive = 0;
+    Counted() { ++alive; }
+    ~Counted() override { --alive; }
+};
+}  // namespace
+
+TEST(Ref, AutoreleasedObjectDiesWithThePoolUnlessRetained) {
+    auto* kept = new Counted;
+    auto* dropped = new Counted;
+    kept->autorelease();
+    dropped->autorelease();
+    kept->retain();
+    EXPECT_EQ(Counted::alive, 2);
+    AutoreleasePool::getInstance().clear();
+    EXPECT_EQ(Counted::alive, 1);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    kept->release();
+    EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST(Rect, EdgesAreInsideAndEmptyRectsHoldNothing) {
+    Rect r(10, 20, 30, 40);
+    EXPECT_TRUE(r.containsPoint({10, 20}));
+    EXPECT_TRUE(r.containsPoint({40, 60}));
+    EXPECT_FALSE(r.containsPoint({40.01f, 60}));
+    EXPECT_FALSE(r.containsPoint({9.99f, 30}));
+    EXPECT_FALSE(Rect(5, 5, 0, 0).containsPoint({5, 5}));
+    EXPECT_FALSE(Rect(5, 5, 10, 0).containsPoint({6, 5}));
+}
+
+TEST(Value, LooseConversions) {
+    struct Case {
+        Value v;
+        int i;
+        double d;
+        bool b;
+        std::string s;
+    };
+    const Case cases[] = {
+        {Value("12"), 12, 12.0, true, "12"},
+        {Value("2.5"), 2, 2.5, true, "2.5"},
+        {Value(7), 7, 7.0, true, "7"},
+        {Value(true), 1, 1.0, true, "true"},
+        {Value(0.0), 0, 0.0, false, "0"},
+        {Value("abc"), 0, 0.0, false, "abc"},
+        {Value(), 0, 0.0, false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.v.asInt(), c.i) << c.s;
+        EXPECT_DOUBLE_EQ(c.v.asDouble(), c.d) << c.s;
+        EXPECT_EQ(c.v.asBool(), c.b) << c.s;
+        EXPECT_EQ(c.v.asString(), c.s);
+    }
+}
+
+TEST(Value, ContainersCopyDeeply) {
+    ValueMap inner{{"k", Value(3)}};
+    Value a(ValueVector{Value(inner), Value("x")});
+    Value b = a;
+    b.asValueVector()[0].asValueMap()["k"] = Value(4);
+    EXPECT_EQ(a.asValueVector()[0].asValueMap().at("k").asInt(), 3);
+    EXPECT_EQ(b.asValueVector()[0].asValueMap().at("k").asInt(), 4);
+    EXPECT_TRUE(Value(5).asValueMap().empty());
+}
+
+TEST(Value, PointParsing) {
+    EXPECT_EQ(PointFromString("{3,4}"), Vec2(3, 4));
+    EXPECT_EQ(PointFromString("{ -1.5 , 2e1 }"), Vec2(-1.5f, 20.f));
+    EXPECT_EQ(PointFromString("3,4"), Vec2::ZERO);
+    EXPECT_EQ(PointFromString(""), Vec2::ZERO);
+}
+
+TEST(Log, SinksSeeEveryLine) {
+    std::vector<std::string> lines;
+    setLogToStderr(false);
+    int id = addLogSink([&](const std::string& l) { lines.push_back(l); });
+    log("Vec2(POSX*%.0f,POSY*%.0f)", 384.0, 512.0);
+    removeLogSink(id);
+    log("after");
+    setLogToStderr(true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Vec2(POSX*384,POSY*512)");
+}
