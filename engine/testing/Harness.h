@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Events.h"
+#include "engine/base/Types.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Scene.h"
+#include "engine/sched/Director.h"
+
+namespace engine {
+class Application;
+}
+
+namespace engine::testing {
+
+struct HarnessOptions {
+    // Asset folders searched in order; empty means none.
+    std::vector<std::string> assetDirs;
+    // Writable folder; empty means a fresh temporary folder, removed at the end.
+    std::string writableDir;
+    uint64_t seed = 1;
+    std::string languageCode = "en";
+    bool logToStderr = false;
+};
+
+// Drives the engine the way a player and the host would: boots an
+// application, steps the clock at 1/60 s, touches, drags, keys, background
+// and foreground, and records everything that can be noticed (trace events
+// and log lines). Tests and the replay runner share it.
+class Harness {
+public:
+    static constexpr double kStep = 1.0 / 60.0;
+    static constexpr int kTouchId = 0;
+
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    // Runs the application's start-up. The application must outlive the harness.
+    void boot(Application& app);
+
+    void frame();
+    // Steps whole frames for `seconds` (rounded to the nearest frame).
+    void step(double seconds);
+    void touchDown(const Vec2& at);
+    void touchMove(const Vec2& at);
+    void touchUp(const Vec2& at);
+    // Down, one frame, up, one frame.
+    void tap(const Vec2& at);
+    // Down at the first point, moves along the path over `seconds`, up at the last.
+    void drag(const std::vector<Vec2>& path, double seconds);
+    // Press and release of a key in one frame (the back key by default).
+    void key(EventKeyboard::KeyCode code = EventKeyboard::KeyCode::KEY_BACK);
+    void background();
+    void foreground();
+
+    Scene* scene() const { return Director::getInstance()->getActiveScene(); }
+    // The active scene's layer (its first child) as T, or null.
+    template <class T>
+    T* layer() const {
+        Scene* s = scene();
+        if (!s || s->getChildren().empty()) return nullptr;
+        return dynamic_cast<T*>(s->getChildren().front());
+    }
+
+    double now() const { return engineTime(); }
+    const std::string& writablePath() const { return writable_; }
+
+    const std::vector<TraceEvent>& events() const { return events_; }
+    std::vector<TraceEvent> eventsOf(const std::string& ev) const;
+    // Files of effects played, in order.
+    std::vector<std::string> effects() const;
+    const std::vector<std::string>& logs() const { return logs_; }
+    bool logged(const std::string& fragment) const;
+    void clearRecords();
+    // Log lines that tell of a missing or unreadable asset.
+    std::vector<std::string> missingAssetLines() const;
+
+private:
+    HarnessOptions options_;
+    std::string writable_;
+    bool ownsWritable_ = false;
+    Application* app_ = nullptr;
+    std::vector<TraceEvent> events_;
+    std::vector<std::string> logs_;
+    int eventSink_ = 0;
+    int logSink_ = 0;
+    Vec2 lastTouch_;
+};
+
+}  // namespace engine::testing

@@ -1,0 +1,144 @@
+#include "engine/testing/Replay.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/input/EventListener.h"
+#include "engine/platform/Random.h"
+#include "engine/testing/Harness.h"
+
+namespace engine::testing {
+
+namespace {
+
+bool readNumber(std::istringstream& in, double& v) {
+    std::string word;
+    if (!(in >> word)) return false;
+    char* end = nullptr;
+    v = std::strtod(word.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(v);
+}
+
+}  // namespace
+
+bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    double lastT = 0.0;
+    while (std::getline(lines, line)) {
+        ++number;
+        auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::istringstream in(line);
+        ReplayCommand c;
+        c.line = number;
+        std::string verb;
+        auto fail = [&](const std::string& what) {
+            error = "line " + std::to_string(number) + ": " + what + ": \"" + line + "\"";
+            return false;
+        };
+        if (!readNumber(in, c.t) || c.t < 0) return fail("expected a time in seconds");
+        if (c.t < lastT) return fail("time goes backwards");
+        lastT = c.t;
+        if (!(in >> verb)) return fail("expected a command");
+        if (verb == "down" || verb == "move" || verb == "up") {
+            double x, y;
+            if (!readNumber(in, x) || !readNumber(in, y)) return fail("expected X and Y");
+            c.point = Vec2(static_cast<float>(x), static_cast<float>(y));
+            c.kind = verb == "down" ? ReplayCommand::Kind::Down
+                     : verb == "move" ? ReplayCommand::Kind::Move
+                                      : ReplayCommand::Kind::Up;
+        } else if (verb == "key") {
+            double code;
+            if (!readNumber(in, code) || code < 0 || code != std::floor(code)) return fail("expected a key code");
+            c.kind = ReplayCommand::Kind::Key;
+            c.code = static_cast<int>(code);
+        } else if (verb == "background") {
+            c.kind = ReplayCommand::Kind::Background;
+        } else if (verb == "foreground") {
+            c.kind = ReplayCommand::Kind::Foreground;
+        } else if (verb == "shot") {
+            if (!(in >> c.name)) return fail("expected a shot name");
+            if (c.name.find('/') != std::string::npos || c.name.find("..") != std::string::npos)
+                return fail("a shot name is a plain file name");
+            c.kind = ReplayCommand::Kind::Shot;
+        } else if (verb == "seed") {
+            double s;
+            if (!readNumber(in, s) || s < 0 || s != std::floor(s)) return fail("expected a whole seed");
+            c.kind = ReplayCommand::Kind::Seed;
+            c.seed = static_cast<unsigned long long>(s);
+        } else if (verb == "end") {
+            c.kind = ReplayCommand::Kind::End;
+        } else {
+            return fail("unknown command \"" + verb + "\"");
+        }
+        std::string extra;
+        if (in >> extra) return fail("unexpected \"" + extra + "\"");
+        out.push_back(c);
+    }
+    return true;
+}
+
+std::string TraceWriter::toJsonLine(const TraceEvent& event) {
+    auto toJson = [](auto&& self, const Value& v) -> nlohmann::ordered_json {
+        switch (v.getType()) {
+            case Value::Type::BOOLEAN: return v.asBool();
+            case Value::Type::INTEGER: return v.asInt();
+            case Value::Type::FLOAT:
+            case Value::Type::DOUBLE: return v.asDouble();
+            case Value::Type::STRING: return v.asString();
+            case Value::Type::VECTOR: {
+                auto arr = nlohmann::ordered_json::array();
+                for (const auto& e : v.asValueVector()) arr.push_back(self(self, e));
+                return arr;
+            }
+            case Value::Type::MAP: {
+                auto obj = nlohmann::ordered_json::object();
+                for (const auto& [k, e] : v.asValueMap()) obj[k] = self(self, e);
+                return obj;
+            }
+            default: return nullptr;
+        }
+    };
+    nlohmann::ordered_json j;
+    j["t"] = std::round(event.t * 10000.0) / 10000.0;
+    j["ev"] = event.ev;
+    for (const auto& [k, v] : event.fields) j[k] = toJson(toJson, v);
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void TraceWriter::write(const TraceEvent& event) {
+    if (event.ev == "host" && !analyticsClass_.empty() && event.get("class").asString() == analyticsClass_) {
+        TraceEvent a{event.t, "analytics", {{"method", event.get("method")}, {"arg", event.get("arg")}}};
+        out_ << toJsonLine(a) << '\n';
+        return;
+    }
+    out_ << toJsonLine(event) << '\n';
+}
+
+void runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
+               const std::function<void(const std::string& name)>& shot) {
+    for (const auto& c : commands) {
+        // Frames run until the command's time, then the command enters the
+        // next frame's input.
+        while (harness.now() + Harness::kStep / 2 < c.t) harness.frame();
+        switch (c.kind) {
+            case ReplayCommand::Kind::Down: harness.touchDown(c.point); break;
+            case ReplayCommand::Kind::Move: harness.touchMove(c.point); break;
+            case ReplayCommand::Kind::Up: harness.touchUp(c.point); break;
+            case ReplayCommand::Kind::Key: harness.key(static_cast<EventKeyboard::KeyCode>(c.code)); break;
+            case ReplayCommand::Kind::Background: harness.background(); break;
+            case ReplayCommand::Kind::Foreground: harness.foreground(); break;
+            case ReplayCommand::Kind::Shot:
+                if (shot) shot(c.name);
+                break;
+            case ReplayCommand::Kind::Seed: setRandomSeed(c.seed); break;
+            case ReplayCommand::Kind::End: return;
+        }
+    }
+}
+
+}  // namespace engine::testing

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/base/Events.h"
+#include "engine/base/Types.h"
+
+namespace engine::testing {
+
+class Harness;
+
+// One line of a replay script: "T down X Y", "T move X Y", "T up X Y",
+// "T key CODE", "T background", "T foreground", "T shot NAME", "T seed N",
+// "T end" (T in seconds, X and Y in design points).
+struct ReplayCommand {
+    enum class Kind { Down, Move, Up, Key, Background, Foreground, Shot, Seed, End };
+    double t = 0.0;
+    Kind kind = Kind::End;
+    Vec2 point;
+    int code = 0;
+    unsigned long long seed = 0;
+    std::string name;
+    int line = 0;
+};
+
+// Parses a whole script. Blank lines and lines starting with '#' are skipped.
+// On the first line that cannot be read, returns false with
+// "line N: <what is wrong>" in `error`.
+bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::string& error);
+
+// Writes one JSON object per line: {"t":..,"ev":..,<fields>}. Host calls to
+// the analytics class come out as "analytics" events with method and arg.
+class TraceWriter {
+public:
+    explicit TraceWriter(std::ostream& out) : out_(out) {}
+    void setAnalyticsClass(std::string className) { analyticsClass_ = std::move(className); }
+    void write(const TraceEvent& event);
+    static std::string toJsonLine(const TraceEvent& event);
+
+private:
+    std::ostream& out_;
+    std::string analyticsClass_;
+};
+
+// Plays the commands against a booted harness at its fixed step, up to the
+// last command (or its end line). `shot` is called for each shot line with
+// its name.
+void runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
+               const std::function<void(const std::string& name)>& shot);
+
+}  // namespace engine::testing
