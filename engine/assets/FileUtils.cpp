@@ -1,0 +1,446 @@
+#include "engine/assets/FileUtils.h"
+
+#include <fcntl.h>
+#include <plist/plist.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "engine/base/Events.h"
+#include "engine/base/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+
+// Seconds between the Unix epoch and the property-list epoch (2001-01-01).
+constexpr double kPlistEpochOffset = 978307200.0;
+
+bool hasParentComponent(const std::string& name) {
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string asFolder(const std::string& path) {
+    if (path.empty()) return "";
+    std::error_code ec;
+    fs::path p = fs::absolute(path, ec);
+    if (ec) p = path;
+    std::string s = p.lexically_normal().string();
+    if (s.back() != '/') s += '/';
+    return s;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return !prefix.empty() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+std::string defaultWritablePath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/icetruck/";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/icetruck/";
+    return (fs::temp_directory_path() / "icetruck").string() + "/";
+}
+
+Value integerValue(int64_t v) {
+    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+        return Value(static_cast<int>(v));
+    return Value(static_cast<double>(v));  // keeps the magnitude where int cannot
+}
+
+std::string takeString(char* s) {
+    std::string out = s ? s : "";
+    std::free(s);
+    return out;
+}
+
+Value fromPlist(plist_t node) {
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t b = 0;
+            plist_get_bool_val(node, &b);
+            return Value(b != 0);
+        }
+        case PLIST_UINT: {
+            // Signed integers are stored as their 64-bit two's complement.
+            uint64_t u = 0;
+            plist_get_uint_val(node, &u);
+            return integerValue(static_cast<int64_t>(u));
+        }
+        case PLIST_UID: {
+            uint64_t u = 0;
+            plist_get_uid_val(node, &u);
+            return integerValue(static_cast<int64_t>(u));
+        }
+        case PLIST_REAL: {
+            double d = 0;
+            plist_get_real_val(node, &d);
+            return Value(d);
+        }
+        case PLIST_STRING: {
+            char* s = nullptr;
+            plist_get_string_val(node, &s);
+            return Value(takeString(s));
+        }
+        case PLIST_KEY: {
+            char* s = nullptr;
+            plist_get_key_val(node, &s);
+            return Value(takeString(s));
+        }
+        case PLIST_DATA: {
+            char* d = nullptr;
+            uint64_t len = 0;
+            plist_get_data_val(node, &d, &len);
+            std::string bytes(d ? d : "", d ? static_cast<size_t>(len) : 0);
+            std::free(d);
+            return Value(std::move(bytes));
+        }
+        case PLIST_DATE: {
+            // Seconds since the Unix epoch, so that callers need not know the
+            // property-list epoch.
+            int32_t sec = 0, usec = 0;
+            plist_get_date_val(node, &sec, &usec);
+            return Value(static_cast<double>(sec) + usec / 1e6 + kPlistEpochOffset);
+        }
+        case PLIST_ARRAY: {
+            ValueVector out;
+            uint32_t n = plist_array_get_size(node);
+            out.reserve(n);
+            for (uint32_t i = 0; i < n; ++i) out.push_back(fromPlist(plist_array_get_item(node, i)));
+            return Value(std::move(out));
+        }
+        case PLIST_DICT: {
+            ValueMap out;
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            for (;;) {
+                char* key = nullptr;
+                plist_t val = nullptr;
+                plist_dict_next_item(node, it, &key, &val);
+                if (!key) break;
+                out[takeString(key)] = fromPlist(val);
+            }
+            std::free(it);
+            return Value(std::move(out));
+        }
+        default:
+            return Value();
+    }
+}
+
+// Null values have no property-list form and are left out.
+plist_t toPlist(const Value& v) {
+    switch (v.getType()) {
+        case Value::Type::BOOLEAN:
+            return plist_new_bool(v.asBool() ? 1 : 0);
+        case Value::Type::INTEGER:
+            return plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(v.asInt())));
+        case Value::Type::FLOAT:
+        case Value::Type::DOUBLE:
+            return plist_new_real(v.asDouble());
+        case Value::Type::STRING:
+            return plist_new_string(v.asString().c_str());
+        case Value::Type::VECTOR: {
+            plist_t a = plist_new_array();
+            for (const auto& item : v.asValueVector())
+                if (plist_t p = toPlist(item)) plist_array_append_item(a, p);
+            return a;
+        }
+        case Value::Type::MAP: {
+            // Sorted keys keep the written file the same for the same contents.
+            const auto& map = v.asValueMap();
+            std::vector<const std::string*> keys;
+            keys.reserve(map.size());
+            for (const auto& [k, item] : map) keys.push_back(&k);
+            std::sort(keys.begin(), keys.end(), [](auto* a, auto* b) { return *a < *b; });
+            plist_t d = plist_new_dict();
+            for (const auto* k : keys)
+                if (plist_t p = toPlist(map.at(*k))) plist_dict_set_item(d, k->c_str(), p);
+            return d;
+        }
+        case Value::Type::NONE:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+FileUtils::FileUtils() : writablePath_(asFolder(defaultWritablePath())) {}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_.clear();
+    for (const auto& p : paths)
+        if (!p.empty()) searchPaths_.push_back(asFolder(p));
+    purgeCachedEntries();
+}
+
+void FileUtils::addSearchPath(const std::string& path) {
+    if (path.empty()) return;
+    searchPaths_.push_back(asFolder(path));
+    purgeCachedEntries();
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    writablePath_ = asFolder(path);
+    purgeCachedEntries();
+}
+
+bool FileUtils::insideKnownFolder(const std::string& absolute) const {
+    if (startsWith(absolute, writablePath_)) return true;
+    return std::any_of(searchPaths_.begin(), searchPaths_.end(),
+                       [&](const std::string& folder) { return startsWith(absolute, folder); });
+}
+
+FileUtils::Lookup FileUtils::resolve(const std::string& name, std::string& fullPath) const {
+    fullPath.clear();
+    if (name.empty()) return Lookup::Missing;
+    if (hasParentComponent(name)) return Lookup::Refused;
+    if (name.front() == '/') {
+        std::string normal = fs::path(name).lexically_normal().string();
+        if (!insideKnownFolder(normal)) return Lookup::Refused;
+        if (!isRegularFile(normal)) return Lookup::Missing;
+        fullPath = normal;
+        return Lookup::Found;
+    }
+    if (auto hit = assetHits_.find(name); hit != assetHits_.end()) {
+        if (isRegularFile(hit->second)) {
+            fullPath = hit->second;
+            return Lookup::Found;
+        }
+        assetHits_.erase(hit);
+    }
+    for (const auto& folder : searchPaths_) {
+        std::string candidate = folder + name;
+        if (isRegularFile(candidate)) {
+            assetHits_[name] = candidate;
+            fullPath = candidate;
+            return Lookup::Found;
+        }
+    }
+    // Saved files are not cached: the game writes them while it runs.
+    std::string saved = writablePath_ + name;
+    if (isRegularFile(saved)) {
+        fullPath = saved;
+        return Lookup::Found;
+    }
+    return Lookup::Missing;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    std::string full;
+    if (resolve(name, full) == Lookup::Refused)
+        log("FileUtils: refused \"%s\": outside the asset and writable folders", name.c_str());
+    return full;
+}
+
+bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+
+const char* FileUtils::readWhole(const std::string& name, std::vector<unsigned char>& out) const {
+    out.clear();
+    std::string full;
+    switch (resolve(name, full)) {
+        case Lookup::Refused:
+            return "refused, outside the asset and writable folders";
+        case Lookup::Missing:
+            return "file not found";
+        case Lookup::Found:
+            break;
+    }
+    std::ifstream in(full, std::ios::binary);
+    if (in) out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        out.clear();
+        return "unreadable";
+    }
+    return nullptr;
+}
+
+std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const {
+    std::vector<unsigned char> data;
+    if (const char* problem = readWhole(name, data))
+        log("FileUtils: cannot read \"%s\": %s", name.c_str(), problem);
+    return data;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    auto data = getDataFromFile(name);
+    return std::string(data.begin(), data.end());
+}
+
+bool FileUtils::loadPlist(const std::string& name, Value& root) const {
+    root = Value();
+    std::vector<unsigned char> data;
+    const char* problem = readWhole(name, data);
+    if (!problem && data.empty()) problem = "empty file";
+    if (!problem && data.size() > std::numeric_limits<uint32_t>::max()) problem = "too large";
+    if (!problem) {
+        plist_t node = nullptr;
+        plist_from_memory(reinterpret_cast<const char*>(data.data()), static_cast<uint32_t>(data.size()),
+                          &node);
+        if (node) {
+            root = fromPlist(node);
+            plist_free(node);
+        }
+        if (root.getType() != Value::Type::MAP && root.getType() != Value::Type::VECTOR) {
+            root = Value();
+            problem = "malformed property list";
+        }
+    }
+    if (problem) {
+        log("FileUtils: cannot load plist \"%s\": %s", name.c_str(), problem);
+        return false;
+    }
+    return true;
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& name) const {
+    Value root;
+    if (!loadPlist(name, root)) return {};
+    if (root.getType() != Value::Type::MAP) {
+        log("FileUtils: plist \"%s\" holds an array, not a dictionary", name.c_str());
+        return {};
+    }
+    return std::move(root.asValueMap());
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& name) const {
+    Value root;
+    if (!loadPlist(name, root)) return {};
+    if (root.getType() != Value::Type::VECTOR) {
+        log("FileUtils: plist \"%s\" holds a dictionary, not an array", name.c_str());
+        return {};
+    }
+    return std::move(root.asValueVector());
+}
+
+std::string FileUtils::writableFullPath(const std::string& name) const {
+    if (name.empty() || name.front() == '/' || hasParentComponent(name)) {
+        log("FileUtils: refused writable name \"%s\": must be a plain name inside the writable folder",
+            name.c_str());
+        return "";
+    }
+    return writablePath_ + name;
+}
+
+namespace {
+bool writeAll(int fd, const unsigned char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+void syncFolder(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+}  // namespace
+
+bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<unsigned char>& bytes) const {
+    std::string full = writableFullPath(name);
+    if (full.empty()) return false;
+    fs::path target(full);
+    fs::path dir = target.parent_path();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        log("FileUtils: cannot write \"%s\": folder %s: %s", name.c_str(), dir.c_str(), ec.message().c_str());
+        return false;
+    }
+    std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        log("FileUtils: cannot write \"%s\": %s", name.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), full.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        log("FileUtils: cannot write \"%s\": %s; the previous file is kept", name.c_str(),
+            std::strerror(err));
+        return false;
+    }
+    syncFolder(dir);  // makes the rename itself survive a power cut
+    emitEvent("file", {{"name", Value(name)}});
+    return true;
+}
+
+bool FileUtils::writeStringAtomically(const std::string& name, const std::string& text) const {
+    return writeFileAtomically(name, std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& name) const {
+    plist_t root = toPlist(Value(map));
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    plist_free(root);
+    if (!xml) {
+        log("FileUtils: cannot write \"%s\": property list conversion failed", name.c_str());
+        return false;
+    }
+    std::vector<unsigned char> bytes(xml, xml + length);
+    plist_to_xml_free(xml);
+    return writeFileAtomically(name, bytes);
+}
+
+bool FileUtils::removeFile(const std::string& name) const {
+    std::string full;
+    if (!name.empty() && name.front() == '/' && !hasParentComponent(name)) {
+        full = fs::path(name).lexically_normal().string();
+        if (!startsWith(full, writablePath_)) {
+            log("FileUtils: refused to remove \"%s\": outside the writable folder", name.c_str());
+            return false;
+        }
+    } else {
+        full = writableFullPath(name);
+        if (full.empty()) return false;
+    }
+    std::error_code ec;
+    return fs::remove(full, ec);
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Value.h"
+
+namespace engine {
+
+// Finds and reads the game's files. Assets are looked up by plain name in the
+// asset folders, in order, then in the writable folder (the game reads back
+// pictures it saved itself by plain name). Names never escape those folders:
+// a `..` component, or an absolute path outside them, is refused with a log
+// line. Every write goes to the writable folder and replaces the old file
+// atomically, so a crash mid-write leaves the previous version whole.
+class FileUtils {
+public:
+    static FileUtils& getInstance();
+
+    // Asset folders, searched in order. Relative folders are taken relative to
+    // the current directory at the time they are set.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+    // The app's own folder for saved pictures and settings; always ends with
+    // '/'. The folder is created on the first write if it does not exist.
+    void setWritablePath(const std::string& path);
+    const std::string& getWritablePath() const { return writablePath_; }
+
+    // Absolute path of an existing file, or "" when it is missing or refused.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+
+    // Whole file contents; empty plus one log line naming the file when it is
+    // missing, refused or unreadable.
+    std::vector<unsigned char> getDataFromFile(const std::string& name) const;
+    std::string getStringFromFile(const std::string& name) const;
+
+    // Property lists, XML or binary. A missing, empty or malformed file, or one
+    // whose root is of the other kind, gives an empty result and one log line.
+    ValueMap getValueMapFromFile(const std::string& name) const;
+    ValueVector getValueVectorFromFile(const std::string& name) const;
+    // The root of a property list (a map or a vector); false, with one log line
+    // naming the file, when it cannot be read or parsed.
+    bool loadPlist(const std::string& name, Value& root) const;
+
+    // Where `name` lives in the writable folder; "" (and a log line) for an
+    // empty name, an absolute one or one with a `..` component.
+    std::string writableFullPath(const std::string& name) const;
+    // Writes into the writable folder through a temporary file in the same
+    // folder, flushed to disk and renamed over the old file. On failure the old
+    // file is untouched and false is returned. Emits a "file" event on success.
+    bool writeFileAtomically(const std::string& name, const std::vector<unsigned char>& bytes) const;
+    bool writeStringAtomically(const std::string& name, const std::string& text) const;
+    // Atomic XML property-list write of a map into the writable folder.
+    bool writeValueMapToFile(const ValueMap& map, const std::string& name) const;
+    // Removes a file of the writable folder (a plain name, or an absolute path
+    // inside it); assets are never removed.
+    bool removeFile(const std::string& name) const;
+
+    // Forgets where asset names were found; call after changing the contents
+    // of an asset folder.
+    void purgeCachedEntries() { assetHits_.clear(); }
+
+private:
+    FileUtils();
+
+    enum class Lookup { Found, Missing, Refused };
+    Lookup resolve(const std::string& name, std::string& fullPath) const;
+    // Reads the whole file; returns null on success, else what went wrong.
+    const char* readWhole(const std::string& name, std::vector<unsigned char>& out) const;
+    bool insideKnownFolder(const std::string& absolute) const;
+
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+    // Names found in an asset folder; assets do not move during a run, but a
+    // hit is still checked before it is used.
+    mutable std::unordered_map<std::string, std::string> assetHits_;
+};
+
+}  // namespace engine
