@@ -1,0 +1,99 @@
+#include "engine/platform/UserDefault.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/assets/FileUtils.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+std::unique_ptr<UserDefault>& slot() {
+    static std::unique_ptr<UserDefault> instance;
+    return instance;
+}
+}  // namespace
+
+UserDefault* UserDefault::getInstance() {
+    auto& instance = slot();
+    if (!instance) instance.reset(new UserDefault);
+    return instance.get();
+}
+
+void UserDefault::destroyInstance() { slot().reset(); }
+
+UserDefault::UserDefault() { load(); }
+
+void UserDefault::load() {
+    const auto& files = FileUtils::getInstance();
+    std::string path = files.getWritablePath() + kFileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;  // first launch
+    Value root;
+    if (files.loadPlist(path, root) && root.getType() == Value::Type::MAP) {
+        values_ = std::move(root.asValueMap());
+        return;
+    }
+    // Keep the damaged file for inspection rather than overwrite it at the
+    // next flush; the game goes on with defaults.
+    std::string aside = path + ".corrupt";
+    if (std::rename(path.c_str(), aside.c_str()) == 0)
+        log("UserDefault: %s is damaged; set aside as %s, starting empty", path.c_str(), aside.c_str());
+    else
+        log("UserDefault: %s is damaged and could not be set aside; starting empty", path.c_str());
+}
+
+const Value* UserDefault::find(const std::string& key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) const {
+    const Value* v = find(key);
+    return v ? v->asBool() : defaultValue;
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) const {
+    const Value* v = find(key);
+    return v ? v->asInt() : defaultValue;
+}
+
+float UserDefault::getFloatForKey(const std::string& key, float defaultValue) const {
+    const Value* v = find(key);
+    return v ? v->asFloat() : defaultValue;
+}
+
+double UserDefault::getDoubleForKey(const std::string& key, double defaultValue) const {
+    const Value* v = find(key);
+    return v ? v->asDouble() : defaultValue;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) const {
+    const Value* v = find(key);
+    return v ? v->asString() : defaultValue;
+}
+
+void UserDefault::set(const std::string& key, Value value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == value) return;
+    values_[key] = std::move(value);
+    dirty_ = true;
+}
+
+void UserDefault::setBoolForKey(const std::string& key, bool value) { set(key, Value(value)); }
+void UserDefault::setIntegerForKey(const std::string& key, int value) { set(key, Value(value)); }
+void UserDefault::setFloatForKey(const std::string& key, float value) { set(key, Value(value)); }
+void UserDefault::setDoubleForKey(const std::string& key, double value) { set(key, Value(value)); }
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    set(key, Value(value));
+}
+
+bool UserDefault::flush() {
+    if (!dirty_) return true;
+    if (!FileUtils::getInstance().writeValueMapToFile(values_, kFileName)) return false;
+    dirty_ = false;
+    return true;
+}
+
+}  // namespace engine
