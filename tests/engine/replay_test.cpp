@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/Scene.h"
+#include "engine/sched/Director.h"
+#include "engine/testing/Harness.h"
+#include "engine/testing/Replay.h"
+
+using namespace engine;
+using namespace engine::testing;
+
+namespace {
+
+// A tiny scripted game: a tap plays a sound; the back key moves on to a
+// second scene after 0.5 s.
+class TapLayer : public Layer {
+public:
+    static Scene* createScene() {
+        auto* scene = Scene::create();
+        auto* layer = new TapLayer();
+        layer->init();
+        layer->autorelease();
+        scene->addChild(layer);
+        return scene;
+    }
+    bool init() override {
+        Layer::init();
+        auto* touch = EventListenerTouchOneByOne::create();
+        touch->onTouchBegan = [](Touch*, Event*) {
+            SimpleAudioEngine::getInstance()->playEffect("tap.mp3");
+            return true;
+        };
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyReleased = [this](EventKeyboard::KeyCode, Event*) {
+            scheduleOnce([](float) { Director::getInstance()->replaceScene(Scene::create()); }, 0.5f, "next");
+        };
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+        return true;
+    }
+};
+
+class TapApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        Director::getInstance()->runWithScene(TapLayer::createScene());
+        return true;
+    }
+    void applicationDidEnterBackground() override { SimpleAudioEngine::getInstance()->setEffectsVolume(0.f); }
+};
+
+TEST(Replay, ParsesEveryCommandAndRejectsBadLinesWithTheirNumber) {
+    std::vector<ReplayCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(parseReplay("# comment\n0 seed 7\n0.5 down 10 20\n0.6 move 11 21\n0.7 up 11 21\n"
+                            "1 key 6\n2 background\n3 foreground\n3.5 shot menu\n4 end\n",
+                            cmds, error))
+        << error;
+    ASSERT_EQ(cmds.size(), 9u);
+    EXPECT_EQ(cmds[1].kind, ReplayCommand::Kind::Down);
+    EXPECT_EQ(cmds[1].point, Vec2(10, 20));
+    EXPECT_EQ(cmds[4].code, 6);
+    EXPECT_EQ(cmds[7].name, "menu");
+
+    const char* bad[] = {"0 jump 1 2", "x down 1 2", "0 down 1", "1 up 1 2\n0.5 up 1 2", "0 shot ../x",
+                         "0 key six", "0 down 1 2 3"};
+    for (const char* text : bad) {
+        std::vector<ReplayCommand> out;
+        std::string err;
+        EXPECT_FALSE(parseReplay(text, out, err)) << text;
+        EXPECT_EQ(err.rfind("line ", 0), 0u) << err;
+    }
+    std::string err;
+    std::vector<ReplayCommand> out;
+    EXPECT_FALSE(parseReplay("0 seed 1\n\n0.2 hop\n", out, err));
+    EXPECT_EQ(err.substr(0, 7), "line 3:");
+}
+
+TEST(Replay, TraceOfAScriptedApp) {
+    Harness h;
+    TapApp app;
+    std::ostringstream trace;
+    TraceWriter writer(trace);
+    int sink = addEventSink([&](const TraceEvent& e) { writer.write(e); });
+    h.boot(app);
+    std::vector<ReplayCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(parseReplay("0.5 down 100 100\n0.6 up 100 100\n1.0 key 6\n1.2 background\n2 shot end\n2 end\n",
+                            cmds, error));
+    std::vector<std::string> shots;
+    runReplay(h, cmds, [&](const std::string& name) { shots.push_back(name); });
+    removeEventSink(sink);
+    EXPECT_EQ(shots, std::vector<std::string>{"end"});
+
+    std::vector<std::string> lines;
+    std::istringstream in(trace.str());
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 4u) << trace.str();
+    EXPECT_EQ(lines[0], R"({"t":0.0,"ev":"scene","name":"TapLayer","via":"replace"})");
+    EXPECT_EQ(lines[1], R"({"t":0.5167,"ev":"effect","file":"tap.mp3","loop":false,"id":1})");
+    EXPECT_EQ(lines[2], R"({"t":1.2,"ev":"volume","channel":"effects","value":0.0})");
+    // The key came in the frame at 1.0167 s; its 0.5 s timer fires 30 frames on.
+    EXPECT_EQ(lines[3], R"({"t":1.5167,"ev":"scene","name":"Scene","via":"replace"})");
+}
+
+}  // namespace
