@@ -103,8 +103,9 @@ TEST(Replay, TraceOfAScriptedApp) {
     EXPECT_EQ(lines[0], R"({"t":0.0,"ev":"scene","name":"TapLayer","via":"replace"})");
     EXPECT_EQ(lines[1], R"({"t":0.5167,"ev":"effect","file":"tap.mp3","loop":false,"id":1})");
     EXPECT_EQ(lines[2], R"({"t":1.2,"ev":"volume","channel":"effects","value":0.0})");
-    // The key came in the frame at 1.0167 s; its 0.5 s timer fires 30 frames on.
-    EXPECT_EQ(lines[3], R"({"t":1.5167,"ev":"scene","name":"Scene","via":"replace"})");
+    // The key is delivered before the frame's tick, so its 0.5 s timer counts
+    // that frame too.
+    EXPECT_EQ(lines[3], R"({"t":1.5,"ev":"scene","name":"Scene","via":"replace"})");
 }
 
 }  // namespace
