@@ -30,6 +30,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->order_ = order_++;
     listener->paused_ = !node->isRunning();
     listeners_.push_back(listener);
+    ++listenersVersion_;
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -81,6 +82,7 @@ void EventDispatcher::sweep() {
             ++it;
         }
     }
+    if (!dead.empty()) ++listenersVersion_;
     for (EventListener* l : dead) {
         if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l)) t->claimed_.clear();
         l->node_ = nullptr;
@@ -92,15 +94,28 @@ bool EventDispatcher::deliverable(const EventListener* l) const {
     return l->registered_ && l->enabled_ && !l->paused_ && l->node_ && l->node_->isRunning();
 }
 
-std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Type type) const {
+const std::vector<EventListener*>& EventDispatcher::orderedListeners(EventListener::Type type) {
+    OrderCache& cache = orderCache_[type == EventListener::Type::KEYBOARD ? 1 : 0];
+    if (cache.graphVersion == Node::sceneGraphVersion() && cache.listenersVersion == listenersVersion_ &&
+        cache.root == root_)
+        return cache.listeners;
+    cache.graphVersion = Node::sceneGraphVersion();
+    cache.listenersVersion = listenersVersion_;
+    cache.root = root_;
+    std::vector<EventListener*>& ordered = cache.listeners;
+    ordered.clear();
     std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
     for (EventListener* l : listeners_)
-        if (l->type_ == type && deliverable(l)) byNode[l->node_].push_back(l);
-    std::vector<EventListener*> ordered;
+        if (l->type_ == type && l->registered_) byNode[l->node_].push_back(l);
     if (byNode.empty() || !root_) return ordered;
     // Drawing order of the tree; the last drawn is the topmost and hears first.
     std::vector<const Node*> drawOrder;
     auto walk = [&](auto&& self, const Node* n) -> void {
+        const auto& children = n->getChildren();
+        if (children.empty()) {
+            drawOrder.push_back(n);
+            return;
+        }
         auto sorted = n->getSortedChildren();
         size_t i = 0;
         for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i) self(self, sorted[i]);
@@ -123,9 +138,11 @@ void EventDispatcher::forgetTouch(int id) {
             ++it;
             continue;
         }
-        for (EventListener* l : listeners_)
-            if (auto* tl = dynamic_cast<EventListenerTouchOneByOne*>(l))
-                tl->claimed_.erase(std::remove(tl->claimed_.begin(), tl->claimed_.end(), t), tl->claimed_.end());
+        for (EventListener* l : listeners_) {
+            if (l->type_ != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
+            auto& claimed = static_cast<EventListenerTouchOneByOne*>(l)->claimed_;
+            claimed.erase(std::remove(claimed.begin(), claimed.end(), t), claimed.end());
+        }
         t->release();
         it = touches_.erase(it);
     }
@@ -152,7 +169,8 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& locati
     touch->retain();
     ++dispatching_;
     Event event(Event::Type::TOUCH);
-    for (EventListener* l : orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE)) {
+    const std::vector<EventListener*> ordered = orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE);
+    for (EventListener* l : ordered) {
         if ((halt_ && halt_()) || !enabled_) break;
         if (!deliverable(l)) continue;
         auto* tl = static_cast<EventListenerTouchOneByOne*>(l);
@@ -185,7 +203,8 @@ void EventDispatcher::dispatchKey(EventKeyboard::KeyCode code, bool pressed) {
     if (!enabled_) return;
     ++dispatching_;
     EventKeyboard event(code, pressed);
-    for (EventListener* l : orderedListeners(EventListener::Type::KEYBOARD)) {
+    const std::vector<EventListener*> ordered = orderedListeners(EventListener::Type::KEYBOARD);
+    for (EventListener* l : ordered) {
         if ((halt_ && halt_()) || !enabled_) break;
         if (!deliverable(l)) continue;
         auto* kl = static_cast<EventListenerKeyboard*>(l);

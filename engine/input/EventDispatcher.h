@@ -46,7 +46,7 @@ public:
     size_t listenerCount() const;
 
 private:
-    std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
+    const std::vector<EventListener*>& orderedListeners(EventListener::Type type);
     bool deliverable(const EventListener* l) const;
     void forgetTouch(int id);
     void sweep();
@@ -58,6 +58,16 @@ private:
     bool (*halt_)() = nullptr;
     int dispatching_ = 0;
     unsigned long long order_ = 0;
+    // Listener order depends only on the tree and the registrations; it is
+    // rebuilt when either changes.
+    struct OrderCache {
+        unsigned long long graphVersion = 0;
+        unsigned long long listenersVersion = 0;
+        const Node* root = nullptr;
+        std::vector<EventListener*> listeners;
+    };
+    OrderCache orderCache_[2];
+    unsigned long long listenersVersion_ = 1;
 };
 
 }  // namespace engine

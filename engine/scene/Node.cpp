@@ -15,7 +15,10 @@ namespace engine {
 
 namespace {
 unsigned long long nextOrderOfArrival = 1;
-}
+unsigned long long graphVersion = 1;
+}  // namespace
+
+unsigned long long Node::sceneGraphVersion() { return graphVersion; }
 
 Node* Node::create() {
     auto* n = new Node();
@@ -92,6 +95,7 @@ void Node::insertChild(Node* child, int z) {
     child->orderOfArrival_ = nextOrderOfArrival++;
     child->setParent(this);
     children_.push_back(child);
+    ++graphVersion;
     if (running_) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -123,6 +127,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     }
     if (cleanup) child->cleanup();
     children_.erase(it);
+    ++graphVersion;
     child->setParent(nullptr);
     child->release();
 }
@@ -142,12 +147,18 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 void Node::setLocalZOrder(int z) {
     if (z == localZOrder_) return;
     localZOrder_ = z;
+    ++graphVersion;
     // A z change puts the node last among its equals, as a fresh addition would.
     orderOfArrival_ = nextOrderOfArrival++;
 }
 
 std::vector<Node*> Node::getSortedChildren() const {
     std::vector<Node*> sorted = children_;
+    auto before = [](const Node* a, const Node* b) {
+        return a->localZOrder_ < b->localZOrder_ ||
+               (a->localZOrder_ == b->localZOrder_ && a->orderOfArrival_ < b->orderOfArrival_);
+    };
+    if (std::is_sorted(sorted.begin(), sorted.end(), before)) return sorted;
     std::stable_sort(sorted.begin(), sorted.end(), [](const Node* a, const Node* b) {
         if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
         return a->orderOfArrival_ < b->orderOfArrival_;

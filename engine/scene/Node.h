@@ -115,6 +115,9 @@ public:
     int getLocalZOrder() const { return localZOrder_; }
     // Children in drawing order: by local z, ties in order of addition.
     std::vector<Node*> getSortedChildren() const;
+    // Grows whenever any node gains or loses a child or changes its z, so
+    // that derived orderings can be cached.
+    static unsigned long long sceneGraphVersion();
 
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }

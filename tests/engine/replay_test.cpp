@@ -101,7 +101,9 @@ TEST(Replay, TraceOfAScriptedApp) {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     ASSERT_EQ(lines.size(), 4u) << trace.str();
     EXPECT_EQ(lines[0], R"({"t":0.0,"ev":"scene","name":"TapLayer","via":"replace"})");
-    EXPECT_EQ(lines[1], R"({"t":0.5167,"ev":"effect","file":"tap.mp3","loop":false,"id":1})");
+    // Effect ids run on through the process, so only their place is fixed.
+    EXPECT_EQ(lines[1].substr(0, lines[1].find("\"id\":")),
+              R"({"t":0.5167,"ev":"effect","file":"tap.mp3","loop":false,)");
     EXPECT_EQ(lines[2], R"({"t":1.2,"ev":"volume","channel":"effects","value":0.0})");
     // The key is delivered before the frame's tick, so its 0.5 s timer counts
     // that frame too.
