@@ -1,0 +1,220 @@
+#include "kit/GB2ShapeCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/FileUtils.h"
+#include "engine/base/Log.h"
+
+using namespace engine;
+
+namespace gbox2d {
+
+namespace {
+
+// Why Box2D's polygon `Set` would refuse these vertices (it asserts on a
+// degenerate polygon) or change them (its convex hull drops vertices that make
+// a dent or lie on an edge); null when it keeps them all. Welding and the hull
+// walk follow Box2D's own steps, in the same float arithmetic.
+const char* polygonProblem(const std::vector<b2Vec2>& points) {
+    if (points.size() < 3) return "fewer than 3 vertices";
+    if (points.size() > b2_maxPolygonVertices) return "more than 8 vertices";
+    for (const auto& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return "a vertex is not a finite number";
+
+    const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+    std::vector<b2Vec2> ps;
+    for (const auto& v : points)
+        if (std::none_of(ps.begin(), ps.end(),
+                         [&](const b2Vec2& q) { return b2DistanceSquared(v, q) < weld; }))
+            ps.push_back(v);
+    const int n = static_cast<int>(ps.size());
+    if (n < 3) return "degenerate: fewer than 3 distinct vertices";
+
+    int i0 = 0;
+    for (int i = 1; i < n; ++i)
+        if (ps[i].x > ps[i0].x || (ps[i].x == ps[i0].x && ps[i].y < ps[i0].y)) i0 = i;
+    std::vector<int> hull;
+    for (int ih = i0;;) {
+        if (static_cast<int>(hull.size()) == n) return "degenerate: no convex outline";
+        hull.push_back(ih);
+        int ie = 0;
+        for (int j = 1; j < n; ++j) {
+            if (ie == ih) {
+                ie = j;
+                continue;
+            }
+            b2Vec2 r = ps[ie] - ps[hull.back()];
+            b2Vec2 v = ps[j] - ps[hull.back()];
+            float c = b2Cross(r, v);
+            if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared())) ie = j;
+        }
+        ih = ie;
+        if (ie == i0) break;
+    }
+    const int m = static_cast<int>(hull.size());
+    if (m < 3) return "degenerate: all vertices on one line";
+    if (m < n) return "not convex: a vertex lies inside the outline or on an edge";
+
+    float area = 0.f;
+    const b2Vec2 s = ps[hull[0]];
+    for (int i = 0; i < m; ++i) {
+        b2Vec2 a = ps[hull[i]] - s;
+        b2Vec2 b = ps[hull[(i + 1) % m]] - s;
+        if ((ps[hull[(i + 1) % m]] - ps[hull[i]]).LengthSquared() <= b2_epsilon * b2_epsilon)
+            return "degenerate: an edge of no length";
+        area += 0.5f * b2Cross(a, b);
+    }
+    // Box2D asserts area > epsilon; the margin keeps rounding on our side.
+    if (area <= 2.f * b2_epsilon) return "degenerate: no area";
+    return nullptr;
+}
+
+struct FileReader {
+    const std::string& file;
+    float ptm;
+
+    // The fixture settings common to all shapes of one entry. Keys the entry
+    // lacks keep Box2D's defaults and are named in one log line.
+    b2FixtureDef settings(const ValueMap& f, const std::string& body) const {
+        b2FixtureDef def;
+        std::string missing;
+        auto number = [&](const char* key) -> const Value* {
+            auto it = f.find(key);
+            if (it != f.end()) return &it->second;
+            missing += missing.empty() ? key : std::string(", ") + key;
+            return nullptr;
+        };
+        if (auto* v = number("filter_categoryBits"))
+            def.filter.categoryBits = static_cast<uint16>(v->asInt());
+        if (auto* v = number("filter_maskBits")) def.filter.maskBits = static_cast<uint16>(v->asInt());
+        if (auto* v = number("filter_groupIndex")) def.filter.groupIndex = static_cast<int16>(v->asInt());
+        if (auto* v = number("friction")) def.friction = v->asFloat();
+        if (auto* v = number("density")) def.density = v->asFloat();
+        if (auto* v = number("restitution")) def.restitution = v->asFloat();
+        if (auto* v = number("isSensor")) def.isSensor = v->asInt() != 0;
+        if (auto it = f.find("id"); it != f.end())
+            def.userData.pointer = static_cast<uintptr_t>(static_cast<intptr_t>(it->second.asInt()));
+        if (!missing.empty())
+            log("GB2ShapeCache: %s: body \"%s\": fixture lacks %s; Box2D defaults used", file.c_str(),
+                body.c_str(), missing.c_str());
+        return def;
+    }
+
+    b2Vec2 metres(const Value& point) const {
+        Vec2 p = PointFromString(point.asString());
+        return {p.x / ptm, p.y / ptm};
+    }
+
+    void polygons(const ValueMap& f, const b2FixtureDef& def, const std::string& body, BodyDef& out) const {
+        auto it = f.find("polygons");
+        const ValueVector& list = it == f.end() ? Value::Null.asValueVector() : it->second.asValueVector();
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::vector<b2Vec2> points;
+            for (const auto& vertex : list[i].asValueVector()) points.push_back(metres(vertex));
+            if (const char* problem = polygonProblem(points)) {
+                log("GB2ShapeCache: %s: body \"%s\": polygon %zu skipped (%zu vertices): %s", file.c_str(),
+                    body.c_str(), i, points.size(), problem);
+                continue;
+            }
+            b2PolygonShape shape;
+            shape.Set(points.data(), static_cast<int32>(points.size()));
+            out.fixtures.push_back({def, shape, static_cast<int>(def.userData.pointer)});
+        }
+    }
+
+    void circle(const ValueMap& f, const b2FixtureDef& def, const std::string& body, BodyDef& out) const {
+        auto it = f.find("circle");
+        const ValueMap& c = it == f.end() ? Value::Null.asValueMap() : it->second.asValueMap();
+        auto radius = c.find("radius");
+        auto position = c.find("position");
+        float r = radius == c.end() ? 0.f : radius->second.asFloat() / ptm;
+        if (!(r > 0.f) || !std::isfinite(r)) {
+            log("GB2ShapeCache: %s: body \"%s\": circle skipped: radius missing or not positive",
+                file.c_str(), body.c_str());
+            return;
+        }
+        b2CircleShape shape;
+        shape.m_radius = r;
+        if (position != c.end()) shape.m_p = metres(position->second);
+        out.fixtures.push_back({def, shape, static_cast<int>(def.userData.pointer)});
+    }
+};
+
+}  // namespace
+
+GB2ShapeCache* GB2ShapeCache::getInstance() {
+    static GB2ShapeCache instance;
+    return &instance;
+}
+
+void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
+    auto& files = FileUtils::getInstance();
+    if (!files.isFileExist(plist)) {
+        log("Shape-file not found: %s", plist.c_str());
+        return;
+    }
+    ValueMap dict = files.getValueMapFromFile(plist);
+    if (dict.empty()) {
+        log("plist file empty or not existing: %s", plist.c_str());
+        return;
+    }
+    const ValueMap& metadata = dict["metadata"].asValueMap();
+    auto format = metadata.find("format");
+    if (format == metadata.end() || format->second.asInt() != 1)
+        log("Format not supported: %s", plist.c_str());
+    auto ptm = metadata.find("ptm_ratio");
+    float ratio = ptm == metadata.end() ? 0.f : ptm->second.asFloat();
+    if (!(ratio > 0.f) || !std::isfinite(ratio)) {
+        // Every length is divided by the ratio: without one the file means nothing.
+        log("GB2ShapeCache: %s rejected: \"ptm_ratio\" missing or not positive", plist.c_str());
+        return;
+    }
+    ptmRatio = ratio;
+    FileReader reader{plist, ratio};
+
+    // Bodies in name order, so that the log reads the same on every run.
+    const ValueMap& bodies = dict["bodies"].asValueMap();
+    std::vector<const std::string*> names;
+    for (const auto& [name, body] : bodies) names.push_back(&name);
+    std::sort(names.begin(), names.end(), [](auto* a, auto* b) { return *a < *b; });
+
+    for (const std::string* name : names) {
+        const ValueMap& body = bodies.at(*name).asValueMap();
+        auto fixtures = body.find("fixtures");
+        if (fixtures == body.end() || fixtures->second.asValueVector().empty()) continue;  // not entered
+        BodyDef def;
+        if (auto anchor = body.find("anchorpoint"); anchor != body.end())
+            def.anchorPoint = PointFromString(anchor->second.asString());
+        for (const auto& entry : fixtures->second.asValueVector()) {
+            const ValueMap& f = entry.asValueMap();
+            auto typeIt = f.find("fixture_type");
+            std::string type = typeIt == f.end() ? "" : typeIt->second.asString();
+            if (type == "POLYGON") {
+                reader.polygons(f, reader.settings(f, *name), *name, def);
+            } else if (type == "CIRCLE") {
+                reader.circle(f, reader.settings(f, *name), *name, def);
+            } else {
+                log("Unknown fixtureType \"%s\" in body \"%s\" of %s", type.c_str(), name->c_str(),
+                    plist.c_str());
+            }
+        }
+        shapeObjects[*name] = std::move(def);
+    }
+}
+
+void GB2ShapeCache::addFixturesToBody(b2Body* body, const std::string& shape) {
+    auto it = shapeObjects.find(shape);
+    if (!body || it == shapeObjects.end()) {
+        log("GB2ShapeCache: no outline named \"%s\" has been loaded; the body gets no fixtures",
+            shape.c_str());
+        return;
+    }
+    for (const auto& fd : it->second.fixtures) {
+        b2FixtureDef def = fd.fixture;
+        def.shape = std::visit([](const auto& s) -> const b2Shape* { return &s; }, fd.shape);
+        body->CreateFixture(&def);
+    }
+}
+
+}  // namespace gbox2d
