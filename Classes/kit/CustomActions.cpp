@@ -1,0 +1,81 @@
+#include "kit/CustomActions.h"
+
+#include <new>
+
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/scene/Node.h"
+
+using namespace engine;
+
+namespace {
+
+// Set once the audio player's process-wide instance is gone at exit: a scene
+// torn down after it must not reach it from an action's destructor.
+bool audioTornDown = false;
+struct AudioTeardownWatch {
+    ~AudioTeardownWatch() { audioTornDown = true; }
+};
+
+template <class A, class... Args>
+A* makeAction(Args&&... args) {
+    auto* action = new (std::nothrow) A();
+    if (!action) return nullptr;
+    if (!action->init(std::forward<Args>(args)...)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+}  // namespace
+
+// --- SoundAction ---------------------------------------------------------------
+
+SoundAction* SoundAction::create(const std::string& file, float duration, int loop) {
+    return makeAction<SoundAction>(file, duration, loop);
+}
+
+bool SoundAction::init(const std::string& file, float duration, int loopFlag) {
+    if (!initWithDuration(duration)) return false;
+    fileName = file;
+    loop = loopFlag;
+    return true;
+}
+
+SoundAction::~SoundAction() {
+    if (sounding && loop != 0 && !audioTornDown) SimpleAudioEngine::getInstance()->stopEffect(effectId);
+}
+
+void SoundAction::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    effectId = SimpleAudioEngine::getInstance()->playEffect(fileName, loop != 0, 1.0f, 0.0f, 1.0f);
+    // Constructed after the audio player's instance, so destroyed before it.
+    static AudioTeardownWatch watch;
+    sounding = true;
+}
+
+void SoundAction::stop() {
+    ActionInterval::stop();
+    if (!sounding) return;
+    sounding = false;
+    SimpleAudioEngine::getInstance()->stopEffect(effectId);
+}
+
+SoundAction* SoundAction::clone() { return create(getFileName(), getDuration(), getIDD()); }
+
+SoundAction* SoundAction::reverse() { return create(getFileName(), getDuration(), getIDD()); }
+
+// --- ZorderLocalAction ---------------------------------------------------------
+
+ZorderLocalAction* ZorderLocalAction::create(const unsigned& z) { return makeAction<ZorderLocalAction>(z); }
+
+bool ZorderLocalAction::init(const unsigned& z) {
+    zOrder = z;
+    return true;
+}
+
+void ZorderLocalAction::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (target) target->setLocalZOrder(static_cast<int32_t>(zOrder));
+}
