@@ -1,0 +1,85 @@
+#include "kit/SpriteKit.h"
+
+#include "engine/actions/Actions.h"
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "frame/Globals.h"
+
+using namespace engine;
+
+// --- sprites -------------------------------------------------------------------
+
+Sprite* createSprite(Node* parent, std::string file, Vec2 position, int z) {
+    // A missing picture leaves an empty sprite; the texture cache names the file.
+    Sprite* sprite = Sprite::create(file);
+    sprite->setPosition(position);
+    if (dynamic_cast<Layer*>(parent)) {
+        sprite->setScaleX(ScreenScaleX());
+        sprite->setScaleY(ScreenScaleY());
+    }
+    if (!parent) {
+        log("createSprite: no parent for \"%s\"", file.c_str());
+        return sprite;
+    }
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+Sprite* createSprite(Node* parent, std::string file, Vec2 position) {
+    return createSprite(parent, std::move(file), position, 0);
+}
+
+Sprite* createSprite(Node* parent, std::string file, float x, float y) {
+    return createSprite(parent, std::move(file), Vec2(x, y), 0);
+}
+
+// --- sounds --------------------------------------------------------------------
+
+void TapSound() { SimpleAudioEngine::getInstance()->playEffect("Other button.mp3", false, 1.0f, 0.0f, 1.0f); }
+
+// --- pulses --------------------------------------------------------------------
+
+namespace {
+
+struct PulseScales {
+    float highX, highY, restX, restY;
+};
+
+// The factor 1.1 is applied in double and the result stored as a float; the
+// targets never depend on the node's current scale.
+PulseScales yVariant() {
+    const float sx = ScreenScaleX(), sy = ScreenScaleY();
+    return {static_cast<float>(1.1 * sx), static_cast<float>(1.1 * sy * BTN_ScaleY), sx, sy * BTN_ScaleY};
+}
+
+PulseScales xVariant() {
+    const float sx = ScreenScaleX(), sy = ScreenScaleY();
+    return {static_cast<float>(1.1 * sx * BTN_ScaleX), static_cast<float>(1.1 * sy), sx * BTN_ScaleX, sy};
+}
+
+Sequence* bump(float seconds, const PulseScales& s) {
+    return Sequence::create(ScaleTo::create(seconds, s.highX, s.highY),
+                            ScaleTo::create(seconds, s.restX, s.restY));
+}
+
+// Beside whatever the node already runs.
+void runPulse(Node* node, ActionInterval* pulse) {
+    if (!node) return;
+    pulse->setTag(kPulseActionTag);
+    node->runAction(pulse);
+}
+
+constexpr float kBumpSeconds = 0.2f;
+constexpr float kPulseSeconds = 0.5f;
+
+}  // namespace
+
+void ScaleInOutEffectOnce(Node* node) { runPulse(node, bump(kBumpSeconds, yVariant())); }
+
+void ScaleInOutEffectOnce1(Node* node) { runPulse(node, bump(kBumpSeconds, xVariant())); }
+
+void ScaleInOutEffect(Node* node) { runPulse(node, RepeatForever::create(bump(kPulseSeconds, yVariant()))); }
+
+void ScaleInOutEffect1(Node* node) { runPulse(node, RepeatForever::create(bump(kPulseSeconds, xVariant()))); }
