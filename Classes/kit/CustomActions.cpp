@@ -1,9 +1,8 @@
 #include "kit/CustomActions.h"
 
-#include <new>
-
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/scene/Node.h"
+#include "kit/KitCreate.h"
 
 using namespace engine;
 
@@ -16,24 +15,12 @@ struct AudioTeardownWatch {
     ~AudioTeardownWatch() { audioTornDown = true; }
 };
 
-template <class A, class... Args>
-A* makeAction(Args&&... args) {
-    auto* action = new (std::nothrow) A();
-    if (!action) return nullptr;
-    if (!action->init(std::forward<Args>(args)...)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
-
 }  // namespace
 
 // --- SoundAction ---------------------------------------------------------------
 
 SoundAction* SoundAction::create(const std::string& file, float duration, int loop) {
-    return makeAction<SoundAction>(file, duration, loop);
+    return createInitialised<SoundAction>(file, duration, loop);
 }
 
 bool SoundAction::init(const std::string& file, float duration, int loopFlag) {
@@ -68,7 +55,9 @@ SoundAction* SoundAction::reverse() { return create(getFileName(), getDuration()
 
 // --- ZorderLocalAction ---------------------------------------------------------
 
-ZorderLocalAction* ZorderLocalAction::create(const unsigned& z) { return makeAction<ZorderLocalAction>(z); }
+ZorderLocalAction* ZorderLocalAction::create(const unsigned& z) {
+    return createInitialised<ZorderLocalAction>(z);
+}
 
 bool ZorderLocalAction::init(const unsigned& z) {
     zOrder = z;

@@ -1,10 +1,9 @@
 #include "kit/HintAnimation.h"
 
-#include <new>
-
 #include "engine/actions/Actions.h"
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
+#include "kit/KitCreate.h"
 
 using namespace engine;
 
@@ -14,16 +13,7 @@ const Vec2 kParkedAfterHide(10000.f, 100000.f);
 constexpr float kPauseBeforeNextSlide = 0.2f;
 }  // namespace
 
-HintAnimation* HintAnimation::create() {
-    auto* layer = new (std::nothrow) HintAnimation();
-    if (!layer) return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+HintAnimation* HintAnimation::create() { return createInitialised<HintAnimation>(); }
 
 bool HintAnimation::init() {
     if (!Layer::init()) return false;
