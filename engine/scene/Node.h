@@ -210,6 +210,9 @@ public:
     // Draws children below z 0, then the node, then the rest.
     virtual void visit(Renderer* renderer, const DrawState& parentState);
     virtual void draw(Renderer* renderer, const DrawState& state) { (void)renderer; (void)state; }
+    // Draws this node and its subtree, at its place in the world, into the
+    // render texture begun last (see RenderTexture); logs if there is none.
+    void visit();
     DrawState childState(const DrawState& parentState) const;
 
 protected:

@@ -14,6 +14,7 @@ namespace engine {
 class ActionManager;
 class GLView;
 class Node;
+class Renderer;
 class Scene;
 class Scheduler;
 class TextureCache;
@@ -72,6 +73,8 @@ public:
     ActionManager* getActionManager() const { return actionManager_.get(); }
     EventDispatcher* getEventDispatcher() const { return dispatcher_.get(); }
     TextureCache* getTextureCache() const;
+    // Draws into render textures and screenshots; defined with the renderer.
+    Renderer* getRenderer() const;
 
     ~Director();
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Image;
+class Texture2D;
+
+// Textures by file. Loading a name that is already cached returns the same
+// texture without reading the file; removing textures makes the cache
+// forget them, while nodes keep the textures they hold, and the next load of
+// a forgotten name reads the file again.
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+
+    // The texture of a picture file found by asset name; nullptr, with one
+    // log line naming the file, when it is missing or not a readable PNG.
+    Texture2D* addImage(const std::string& name);
+    // Caches a texture of an image under `key` (replacing what was there).
+    Texture2D* addImage(Image* image, const std::string& key);
+    // By the name it was loaded with or its full path; nullptr if not cached.
+    Texture2D* getTextureForKey(const std::string& key) const;
+
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
+    // Forgets the textures that no one but the cache holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+
+    size_t getTextureCount() const { return textures_.size(); }
+
+private:
+    TextureCache() = default;
+    std::string keyFor(const std::string& name) const;
+
+    // Full path (or the caller's key for images) -> texture, one reference each.
+    std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// PNG in and out for pictures, render textures and screenshots.
+
+// Decodes a PNG of any colour type into premultiplied RGBA bytes, rows top
+// first. On failure returns false and says why in `error`.
+bool decodePng(const unsigned char* data, size_t size, std::vector<uint8_t>& premultipliedRgba, int& width,
+               int& height, std::string& error);
+
+// Fills one PNG row (width x 3 bytes for RGB, width x 4 for RGBA), top row 0.
+using PngRowSource = std::function<void(int y, uint8_t* row)>;
+bool encodePng(int width, int height, bool withAlpha, const PngRowSource& rows,
+               std::vector<unsigned char>& out);
+
+// Row converters from premultiplied pixels. With alpha the colour is
+// un-premultiplied; without, the colour is kept as it is, which is the
+// picture laid over black (what an RGB read-back of a framebuffer gives).
+void argbRowToPng(const uint32_t* argb, int width, bool withAlpha, uint8_t* row);
+void rgbaRowToPng(const uint8_t* rgba, int width, bool withAlpha, uint8_t* row);
+
+}  // namespace engine

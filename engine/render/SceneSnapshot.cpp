@@ -1,0 +1,25 @@
+#include "engine/render/SceneSnapshot.h"
+
+#include "engine/assets/Image.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/sched/Director.h"
+
+namespace engine {
+
+RefPtr<Image> renderSceneToImage(Scene* scene, const Size& size, const Color4F& background) {
+    Canvas canvas(static_cast<int>(size.width), static_cast<int>(size.height));
+    canvas.clear(background);
+    if (scene && canvas.valid()) {
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        renderer->pushTarget(&canvas);
+        scene->visit(renderer, DrawState{});
+        renderer->popTarget(&canvas);
+    }
+    RefPtr<Image> image(canvas.newImage());
+    image->release();  // the handle holds the only reference
+    return image;
+}
+
+}  // namespace engine
