@@ -1,0 +1,16 @@
+#include "menus/MenuKit.h"
+
+#include "engine/base/Log.h"
+#include "engine/sched/Director.h"
+
+engine::Scene* sceneHolding(engine::Layer* layer, const char* what) {
+    engine::Scene* scene = layer ? engine::Scene::create() : nullptr;
+    if (!scene) {
+        engine::log("%s could not be built", what);
+        return nullptr;
+    }
+    scene->addChild(layer);
+    return scene;
+}
+
+void setInputGate(bool open) { engine::Director::getInstance()->getEventDispatcher()->setEnabled(open); }

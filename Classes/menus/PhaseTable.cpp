@@ -1,0 +1,33 @@
+#include "menus/PhaseTable.h"
+
+#include <array>
+
+namespace {
+
+// Index 0 is unused so that the index is the house number.
+std::array<PhaseFactory, kHouseCount + 1>& table() {
+    static std::array<PhaseFactory, kHouseCount + 1> rows = {
+        nullptr,
+        nullptr,  // 1: Phase1_dressup
+        nullptr,  // 2: Phase2_TruckCleaning
+        nullptr,  // 3: Phase3_TruckDecoration
+        nullptr,  // 4: Phase4_fruitCollect
+        nullptr,  // 5: phase_joystick
+        nullptr,  // 6: Phase6_icecreamView
+        nullptr,  // 7: Phase7_icecreamArrange
+    };
+    return rows;
+}
+
+bool isHouse(int house) { return house >= 1 && house <= kHouseCount; }
+
+}  // namespace
+
+PhaseFactory phaseForHouse(int house) { return isHouse(house) ? table()[house] : nullptr; }
+
+PhaseFactory registerPhase(int house, PhaseFactory factory) {
+    if (!isHouse(house)) return nullptr;
+    PhaseFactory previous = table()[house];
+    table()[house] = factory;
+    return previous;
+}
