@@ -1,0 +1,207 @@
+#include "engine/skeleton/Atlas.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "engine/assets/FileUtils.h"
+
+namespace engine::spine {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    return s.substr(b, e - b);
+}
+
+// "a, b, c" -> {"a", "b", "c"}.
+std::vector<std::string_view> splitValues(std::string_view value) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (true) {
+        size_t comma = value.find(',', start);
+        out.push_back(trim(value.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+        if (comma == std::string_view::npos) return out;
+        start = comma + 1;
+    }
+}
+
+bool parseInt(std::string_view s, int& out) {
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && ptr == end && !s.empty();
+}
+
+// Reads exactly `n` integers.
+bool parseInts(std::string_view value, int n, int* out) {
+    auto parts = splitValues(value);
+    if (static_cast<int>(parts.size()) != n) return false;
+    for (int i = 0; i < n; ++i)
+        if (!parseInt(parts[i], out[i])) return false;
+    return true;
+}
+
+bool parseRotate(std::string_view value, bool& rotate) {
+    if (value == "true" || value == "90") return rotate = true, true;
+    if (value == "false" || value == "0") return rotate = false, true;
+    return false;
+}
+
+bool applyPageKey(AtlasPage& page, std::string_view key, std::string_view value) {
+    if (key == "size") {
+        int wh[2];
+        if (!parseInts(value, 2, wh) || wh[0] < 0 || wh[1] < 0) return false;
+        page.width = wh[0], page.height = wh[1];
+    } else if (key == "format") {
+        page.format = std::string(value);
+    } else if (key == "filter") {
+        auto parts = splitValues(value);
+        page.linearFilter = parts[0].rfind("Linear", 0) == 0;
+    } else if (key == "repeat") {
+        page.repeatX = value.find('x') != std::string_view::npos;
+        page.repeatY = value.find('y') != std::string_view::npos;
+    }
+    return true;  // keys of later formats (pma, scale) change nothing here
+}
+
+bool applyRegionKey(AtlasRegion& region, std::string_view key, std::string_view value, bool& hasOrig) {
+    int v[4];
+    if (key == "rotate") return parseRotate(value, region.rotate);
+    if (key == "xy") {
+        if (!parseInts(value, 2, v)) return false;
+        region.x = v[0], region.y = v[1];
+    } else if (key == "size") {
+        if (!parseInts(value, 2, v) || v[0] < 0 || v[1] < 0) return false;
+        region.width = v[0], region.height = v[1];
+    } else if (key == "bounds") {
+        if (!parseInts(value, 4, v) || v[2] < 0 || v[3] < 0) return false;
+        region.x = v[0], region.y = v[1], region.width = v[2], region.height = v[3];
+    } else if (key == "orig") {
+        if (!parseInts(value, 2, v) || v[0] < 0 || v[1] < 0) return false;
+        region.originalWidth = v[0], region.originalHeight = v[1];
+        hasOrig = true;
+    } else if (key == "offset") {
+        if (!parseInts(value, 2, v)) return false;
+        region.offsetX = v[0], region.offsetY = v[1];
+    } else if (key == "offsets") {
+        if (!parseInts(value, 4, v) || v[2] < 0 || v[3] < 0) return false;
+        region.offsetX = v[0], region.offsetY = v[1], region.originalWidth = v[2],
+        region.originalHeight = v[3];
+        hasOrig = true;
+    } else if (key == "index") {
+        if (!parseInt(value, region.index)) return false;
+    }
+    return true;  // split and pad (nine-patch data) are not used
+}
+
+void finishRegion(AtlasRegion& r, bool hasOrig) {
+    if (!hasOrig) r.originalWidth = r.width, r.originalHeight = r.height;
+    const AtlasPage& p = *r.page;
+    if (p.width <= 0 || p.height <= 0) return;
+    int footW = r.rotate ? r.height : r.width;
+    int footH = r.rotate ? r.width : r.height;
+    r.u = static_cast<float>(r.x) / p.width;
+    r.v = static_cast<float>(r.y) / p.height;
+    r.u2 = static_cast<float>(r.x + footW) / p.width;
+    r.v2 = static_cast<float>(r.y + footH) / p.height;
+}
+
+}  // namespace
+
+Atlas::~Atlas() = default;
+
+std::unique_ptr<Atlas> Atlas::createFromFile(const std::string& file, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<Atlas> {
+        if (error) *error = "Atlas \"" + file + "\": " + why;
+        return nullptr;
+    };
+    std::string text = FileUtils::getInstance().getStringFromFile(file);
+    if (text.empty()) return fail("cannot read the file (missing or empty)");
+    size_t slash = file.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "" : file.substr(0, slash + 1);
+    std::unique_ptr<Atlas> atlas(new Atlas());
+    std::string why;
+    if (!atlas->parse(text, folder, why)) return fail(why);
+    return atlas;
+}
+
+std::unique_ptr<Atlas> Atlas::createFromText(const std::string& text, const std::string& folder,
+                                             std::string* error) {
+    std::unique_ptr<Atlas> atlas(new Atlas());
+    std::string why;
+    if (!atlas->parse(text, folder, why)) {
+        if (error) *error = "Atlas: " + why;
+        return nullptr;
+    }
+    return atlas;
+}
+
+bool Atlas::parse(const std::string& text, const std::string& folder, std::string& error) {
+    AtlasPage* page = nullptr;
+    AtlasRegion* region = nullptr;
+    bool hasOrig = false;
+    auto closeRegion = [&] {
+        if (region) finishRegion(*region, hasOrig);
+        region = nullptr;
+        hasOrig = false;
+    };
+
+    std::string_view all(text);
+    int lineNo = 0;
+    for (size_t start = 0; start <= all.size();) {
+        size_t nl = all.find('\n', start);
+        std::string_view raw = all.substr(start, nl == std::string_view::npos ? nl : nl - start);
+        start = nl == std::string_view::npos ? all.size() + 1 : nl + 1;
+        ++lineNo;
+        std::string_view line = trim(raw);
+        auto bad = [&](const std::string& what) {
+            error = "line " + std::to_string(lineNo) + ": " + what + " (\"" + std::string(line) + "\")";
+            return false;
+        };
+
+        if (line.empty()) {  // a blank line ends the page
+            closeRegion();
+            page = nullptr;
+            continue;
+        }
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos) {
+            closeRegion();
+            if (!page) {
+                auto p = std::make_unique<AtlasPage>();
+                p->name = std::string(line);
+                p->textureName = folder + p->name;
+                page = p.get();
+                pages_.push_back(std::move(p));
+            } else {
+                auto r = std::make_unique<AtlasRegion>();
+                r->name = std::string(line);
+                r->page = page;
+                region = r.get();
+                regions_.push_back(std::move(r));
+            }
+            continue;
+        }
+        std::string_view key = trim(line.substr(0, colon));
+        std::string_view value = trim(line.substr(colon + 1));
+        if (!page) return bad("a value outside any page");
+        bool ok = region ? applyRegionKey(*region, key, value, hasOrig) : applyPageKey(*page, key, value);
+        if (!ok) return bad("bad value for \"" + std::string(key) + "\"");
+    }
+    closeRegion();
+    if (pages_.empty()) {
+        error = "no pages";
+        return false;
+    }
+    return true;
+}
+
+AtlasRegion* Atlas::findRegion(const std::string& name) {
+    for (auto& r : regions_)
+        if (r->name == name) return r.get();
+    return nullptr;
+}
+
+}  // namespace engine::spine

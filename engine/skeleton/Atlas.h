@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Texture2D;
+}
+
+namespace engine::spine {
+
+// One picture of an atlas.
+struct AtlasPage {
+    std::string name;         // the file name as the atlas writes it
+    std::string textureName;  // the name to load it by: the atlas file's folder + name
+    int width = 0, height = 0;
+    std::string format = "RGBA8888";
+    bool linearFilter = true;  // "Linear" minification filter (else "Nearest")
+    bool repeatX = false, repeatY = false;
+    // The page's picture, retained by the atlas; null until textures are loaded
+    // or when the picture could not be loaded (the atlas still works: its
+    // regions keep their geometry and draw nothing).
+    Texture2D* texture = nullptr;
+};
+
+// A rectangle of a page. Sizes are in page pixels.
+struct AtlasRegion {
+    std::string name;
+    AtlasPage* page = nullptr;
+    int x = 0, y = 0;                           // top-left corner in the page, y down
+    int width = 0, height = 0;                  // packed size, after whitespace was stripped
+    int originalWidth = 0, originalHeight = 0;  // size before whitespace was stripped
+    int offsetX = 0, offsetY = 0;               // where the packed pixels sit in the original, y up
+    int index = -1;
+    // Stored turned by 90 degrees clockwise in the page: its footprint there is
+    // height x width.
+    bool rotate = false;
+    // Texture coordinates of the footprint, 0..1, v down.
+    float u = 0.f, v = 0.f, u2 = 0.f, v2 = 0.f;
+};
+
+// The text atlas format: pages separated by blank lines; a page is its file
+// name, then "key: value" lines (size, format, filter, repeat), then regions,
+// each a name line followed by indented "key: value" lines (rotate, xy, size,
+// orig, offset, index). Unknown keys are skipped.
+class Atlas {
+public:
+    ~Atlas();
+    Atlas(const Atlas&) = delete;
+    Atlas& operator=(const Atlas&) = delete;
+
+    // Reads an atlas through FileUtils. Null, with the reason (naming the file)
+    // in `error`, when the file is missing, empty or malformed.
+    static std::unique_ptr<Atlas> createFromFile(const std::string& file, std::string* error = nullptr);
+    // Parses atlas text. `folder` is prefixed to page names to form their
+    // texture names ("" or ending in '/').
+    static std::unique_ptr<Atlas> createFromText(const std::string& text, const std::string& folder,
+                                                 std::string* error = nullptr);
+
+    // The first region of that name, or null.
+    AtlasRegion* findRegion(const std::string& name);
+    const std::vector<std::unique_ptr<AtlasPage>>& getPages() const { return pages_; }
+    const std::vector<std::unique_ptr<AtlasRegion>>& getRegions() const { return regions_; }
+
+private:
+    Atlas() = default;
+    bool parse(const std::string& text, const std::string& folder, std::string& error);
+
+    std::vector<std::unique_ptr<AtlasPage>> pages_;
+    std::vector<std::unique_ptr<AtlasRegion>> regions_;
+};
+
+}  // namespace engine::spine
