@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "engine/assets/Texture2D.h"  // ParticleSystemQuad.h needs the full type
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/assets/Texture2D.h"  // ParticleSystemQuad.h needs the full type
 #include "engine/scene/ParticleSystemQuad.h"
 #include "engine/sched/Director.h"
 #include "frame/Globals.h"

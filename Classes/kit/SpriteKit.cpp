@@ -5,9 +5,22 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/skeleton/SkeletonAnimation.h"
 #include "frame/Globals.h"
+#include "kit/SkeletonDataCache.h"
 
 using namespace engine;
+
+namespace {
+// A null parent is the caller's error: the node is handed back unattached.
+void addToParent(Node* parent, Node* child, int z, const std::string& file) {
+    if (!parent) {
+        log("SpriteKit: no parent for \"%s\"; the node is not added", file.c_str());
+        return;
+    }
+    parent->addChild(child, z);
+}
+}  // namespace
 
 // --- sprites -------------------------------------------------------------------
 
@@ -19,11 +32,7 @@ Sprite* createSprite(Node* parent, std::string file, Vec2 position, int z) {
         sprite->setScaleX(ScreenScaleX());
         sprite->setScaleY(ScreenScaleY());
     }
-    if (!parent) {
-        log("createSprite: no parent for \"%s\"", file.c_str());
-        return sprite;
-    }
-    parent->addChild(sprite, z);
+    addToParent(parent, sprite, z, file);
     return sprite;
 }
 
@@ -33,6 +42,25 @@ Sprite* createSprite(Node* parent, std::string file, Vec2 position) {
 
 Sprite* createSprite(Node* parent, std::string file, float x, float y) {
     return createSprite(parent, std::move(file), Vec2(x, y), 0);
+}
+
+// --- skeletons -----------------------------------------------------------------
+
+spine::SkeletonAnimation* createSkeletonAnimation(Node* parent, const char* jsonFile, const char* atlasFile,
+                                                  float scale, Vec2 position, int z) {
+    spine::SkeletonAnimation* skeleton = SkeletonDataCache::createSkeletonAnimation(
+        jsonFile ? jsonFile : "", atlasFile ? atlasFile : "", 1.0f);
+    skeleton->setScale(scale);
+    skeleton->setPosition(position);
+    addToParent(parent, skeleton, z, jsonFile ? jsonFile : "");
+    return skeleton;
+}
+
+float GetAnimationDuration(spine::SkeletonAnimation* skeleton, const char* name) {
+    if (!skeleton || !name || !skeleton->getSkeletonData()) return 0.f;
+    for (const auto& animation : skeleton->getSkeletonData()->getAnimations())
+        if (animation->getName() == name) return animation->getDuration();
+    return 0.f;
 }
 
 // --- sounds --------------------------------------------------------------------

@@ -7,8 +7,10 @@
 namespace engine {
 class Node;
 class Sprite;
-class SkeletonAnimation;
 }  // namespace engine
+namespace engine::spine {
+class SkeletonAnimation;
+}
 
 // Pictures in the design space, tap and pulse feedback, and skeleton nodes.
 // Each call reads the window size and the button factors afresh; nothing here
@@ -26,12 +28,12 @@ engine::Sprite* createSprite(engine::Node* parent, std::string file, float x, fl
 
 // A skeleton node from the JSON and atlas files (data scale 1, through the
 // skeleton-data cache), scaled by `scale` on both axes, placed and added at z.
-engine::SkeletonAnimation* createSkeletonAnimation(engine::Node* parent, const char* jsonFile,
-                                                   const char* atlasFile, float scale, engine::Vec2 position,
-                                                   int z);
+engine::spine::SkeletonAnimation* createSkeletonAnimation(engine::Node* parent, const char* jsonFile,
+                                                          const char* atlasFile, float scale,
+                                                          engine::Vec2 position, int z);
 // Seconds of the first animation named exactly `name` (case-sensitive); 0 when
 // there is none.
-float GetAnimationDuration(engine::SkeletonAnimation* skeleton, const char* name);
+float GetAnimationDuration(engine::spine::SkeletonAnimation* skeleton, const char* name);
 
 // "Other button.mp3" once, whatever the sound switch says (the effects volume mutes it).
 void TapSound();

@@ -1,11 +1,10 @@
 #include "kit/TransitionRoundFade.h"
 
-#include <new>
-
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
+#include "kit/KitCreate.h"
 
 using namespace engine;
 
@@ -14,14 +13,7 @@ TransitionRoundFade* TransitionRoundFade::create(float duration, Scene* scene) {
         log("TransitionRoundFade::create: no incoming scene, nothing to fade to");
         return nullptr;
     }
-    auto* fade = new (std::nothrow) TransitionRoundFade();
-    if (!fade) return nullptr;
-    if (!fade->initWithDuration(duration, scene)) {
-        delete fade;
-        return nullptr;
-    }
-    fade->autorelease();
-    return fade;
+    return createWith<TransitionRoundFade>(&TransitionRoundFade::initWithDuration, duration, scene);
 }
 
 void TransitionRoundFade::onEnter() {
