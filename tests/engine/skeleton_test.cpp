@@ -9,6 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sched/Director.h"
 #include "engine/skeleton/Atlas.h"
+#include "engine/skeleton/Curve.h"
 #include "engine/skeleton/RegionAttachment.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonJson.h"
@@ -335,6 +336,38 @@ TEST_F(SkeletonTest, KeysBetweenTimesFollowTheirCurveInBothForms) {
             EXPECT_NEAR(skeleton.findBone("root")->getY(), -20.f * p, 1e-3f) << c.name;
         }
     }
+}
+
+// Reference: y at x by plain bisection on the curve's parameter.
+float bezierReference(float x, float cx1, float cy1, float cx2, float cy2) {
+    auto at = [](double t, double p1, double p2) {
+        return 3 * (1 - t) * (1 - t) * t * p1 + 3 * (1 - t) * t * t * p2 + t * t * t;
+    };
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 60; ++i) ((at((lo + hi) / 2, cx1, cx2) < x) ? lo : hi) = (lo + hi) / 2;
+    return static_cast<float>(at(lo, cy1, cy2));
+}
+
+TEST(SkeletonCurve, BezierMatchesItsCurveEvenWhereItIsFlat) {
+    const float curves[][4] = {
+        {0.25f, 0.1f, 0.25f, 1.f},  // the editor's default ease
+        {1.f, 0.f, 0.f, 1.f},       // x stalls at the middle
+        {0.f, 1.f, 1.f, 0.f},       // x stalls at both ends
+        {0.f, 1.f, 0.f, 1.f},       // x = t^3: Newton crawls near the start
+        {0.9f, -0.5f, 0.1f, 1.5f},  // y overshoots
+    };
+    for (const auto& c : curves) {
+        Curve curve = Curve::bezier(c[0], c[1], c[2], c[3]);
+        for (float x = 0.f; x <= 1.f; x += 1.f / 64.f)
+            EXPECT_NEAR(curve.apply(x), bezierReference(x, c[0], c[1], c[2], c[3]), 1e-4f)
+                << c[0] << " " << c[1] << " " << c[2] << " " << c[3] << " at " << x;
+        EXPECT_EQ(curve.apply(0.f), 0.f);
+        EXPECT_NEAR(curve.apply(1.f), 1.f, 1e-6f);
+    }
+    // Control x values past 0..1 would run time backwards; they are clamped.
+    EXPECT_NEAR(Curve::bezier(1.5f, 0.f, -0.5f, 1.f).apply(0.5f), bezierReference(0.5f, 1.f, 0.f, 0.f, 1.f),
+                1e-4f);
+    EXPECT_EQ(Curve::stepped().apply(0.999f), 0.f);
 }
 
 TEST_F(SkeletonTest, SlotKeysSwitchAttachmentsAndFadeColour) {
