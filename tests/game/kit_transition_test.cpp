@@ -53,10 +53,10 @@ protected:
     // Asks for the fade and steps the frame that starts it; returns that time.
     double startFade() {
         fade = TransitionRoundFade::create(1.0f, in.scene);
-        EXPECT_NE(fade, nullptr);
-        Director::getInstance()->replaceScene(fade);
+        EXPECT_NE(fade.get(), nullptr);
+        Director::getInstance()->replaceScene(fade.get());
         harness.frame();
-        EXPECT_EQ(Director::getInstance()->getRunningScene(), fade);
+        EXPECT_EQ(Director::getInstance()->getRunningScene(), fade.get());
         return harness.now();
     }
     Node* picture() const { return fade->getChildByTag(TransitionRoundFade::kPictureTag); }
@@ -65,7 +65,7 @@ protected:
     Harness harness;
     TappableScene out;
     TappableScene in{0.8f};
-    TransitionRoundFade* fade = nullptr;
+    RefPtr<TransitionRoundFade> fade;  // held past its end, to look at it afterwards
 };
 
 class RoundFadeWithoutPictureTest : public RoundFadeTest {
