@@ -370,7 +370,8 @@ void syncFolder(const fs::path& dir) {
 }
 }  // namespace
 
-bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<unsigned char>& bytes) const {
+bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<unsigned char>& bytes,
+                                    Notice notice) const {
     std::string full = writableFullPath(name);
     if (full.empty()) return false;
     fs::path target(full);
@@ -404,7 +405,7 @@ bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<u
         return false;
     }
     syncFolder(dir);  // makes the rename itself survive a power cut
-    emitEvent("file", {{"name", Value(name)}});
+    if (notice == Notice::Announce) emitEvent("file", {{"name", Value(name)}});
     return true;
 }
 
@@ -412,7 +413,7 @@ bool FileUtils::writeStringAtomically(const std::string& name, const std::string
     return writeFileAtomically(name, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
-bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& name) const {
+bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& name, Notice notice) const {
     plist_t root = toPlist(Value(map));
     char* xml = nullptr;
     uint32_t length = 0;
@@ -424,7 +425,7 @@ bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& name
     }
     std::vector<unsigned char> bytes(xml, xml + length);
     plist_to_xml_free(xml);
-    return writeFileAtomically(name, bytes);
+    return writeFileAtomically(name, bytes, notice);
 }
 
 bool FileUtils::removeFile(const std::string& name) const {

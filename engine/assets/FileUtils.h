@@ -51,11 +51,15 @@ public:
     std::string writableFullPath(const std::string& name) const;
     // Writes into the writable folder through a temporary file in the same
     // folder, flushed to disk and renamed over the old file. On failure the old
-    // file is untouched and false is returned. Emits a "file" event on success.
-    bool writeFileAtomically(const std::string& name, const std::vector<unsigned char>& bytes) const;
+    // file is untouched and false is returned. Emits a "file" event on success,
+    // unless the file is the engine's own bookkeeping (the settings store),
+    // which no player or host would notice.
+    enum class Notice { Announce, Quiet };
+    bool writeFileAtomically(const std::string& name, const std::vector<unsigned char>& bytes,
+                             Notice notice = Notice::Announce) const;
     bool writeStringAtomically(const std::string& name, const std::string& text) const;
     // Atomic XML property-list write of a map into the writable folder.
-    bool writeValueMapToFile(const ValueMap& map, const std::string& name) const;
+    bool writeValueMapToFile(const ValueMap& map, const std::string& name, Notice notice = Notice::Announce) const;
     // Removes a file of the writable folder (a plain name, or an absolute path
     // inside it); assets are never removed.
     bool removeFile(const std::string& name) const;

@@ -91,7 +91,7 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 
 bool UserDefault::flush() {
     if (!dirty_) return true;
-    if (!FileUtils::getInstance().writeValueMapToFile(values_, kFileName)) return false;
+    if (!FileUtils::getInstance().writeValueMapToFile(values_, kFileName, FileUtils::Notice::Quiet)) return false;
     dirty_ = false;
     return true;
 }

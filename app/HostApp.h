@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// The desktop plays the Android host: it answers the game's host calls.
+// "SaveImageToGallery" copies the picture into a gallery/ folder beside the
+// writable folder; "SaveImageAndroidJNI" (the share sheet) logs the picture
+// and answers with the sharing callback; the promotion calls, the language
+// report, "getInstance" and the analytics calls are logged.
+void installDesktopHost(const std::string& writableDir);
