@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/assets/TextureCache.h"
 
 namespace engine::spine {
 
@@ -110,7 +112,27 @@ void finishRegion(AtlasRegion& r, bool hasOrig) {
 
 }  // namespace
 
-Atlas::~Atlas() = default;
+Atlas::~Atlas() {
+    for (auto& p : pages_)
+        if (p->texture) p->texture->release();
+}
+
+void Atlas::loadTextures() {
+    for (auto& p : pages_) {
+        if (p->texture) continue;
+        p->texture = TextureCache::getInstance()->addImage(p->textureName);
+        if (!p->texture) continue;
+        p->texture->retain();
+        if (!p->linearFilter) p->texture->setAliasTexParameters();
+        // Older atlases leave the size out; the picture has it.
+        if (p->width <= 0 || p->height <= 0) {
+            p->width = p->texture->getPixelsWide();
+            p->height = p->texture->getPixelsHigh();
+            for (auto& r : regions_)
+                if (r->page == p.get()) finishRegion(*r, true);
+        }
+    }
+}
 
 std::unique_ptr<Atlas> Atlas::createFromFile(const std::string& file, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<Atlas> {
@@ -124,6 +146,7 @@ std::unique_ptr<Atlas> Atlas::createFromFile(const std::string& file, std::strin
     std::unique_ptr<Atlas> atlas(new Atlas());
     std::string why;
     if (!atlas->parse(text, folder, why)) return fail(why);
+    atlas->loadTextures();
     return atlas;
 }
 

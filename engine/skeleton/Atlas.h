@@ -50,11 +50,13 @@ public:
     Atlas(const Atlas&) = delete;
     Atlas& operator=(const Atlas&) = delete;
 
-    // Reads an atlas through FileUtils. Null, with the reason (naming the file)
-    // in `error`, when the file is missing, empty or malformed.
+    // Reads an atlas through FileUtils and loads its pages' pictures. Null,
+    // with the reason (naming the file) in `error`, when the file is missing,
+    // empty or malformed. A page picture that cannot be loaded does not fail
+    // the atlas: the texture cache logs its name and the page draws nothing.
     static std::unique_ptr<Atlas> createFromFile(const std::string& file, std::string* error = nullptr);
-    // Parses atlas text. `folder` is prefixed to page names to form their
-    // texture names ("" or ending in '/').
+    // Parses atlas text without loading pictures. `folder` is prefixed to page
+    // names to form their texture names ("" or ending in '/').
     static std::unique_ptr<Atlas> createFromText(const std::string& text, const std::string& folder,
                                                  std::string* error = nullptr);
 
@@ -62,6 +64,10 @@ public:
     AtlasRegion* findRegion(const std::string& name);
     const std::vector<std::unique_ptr<AtlasPage>>& getPages() const { return pages_; }
     const std::vector<std::unique_ptr<AtlasRegion>>& getRegions() const { return regions_; }
+
+    // Loads (through the texture cache) the picture of every page that has
+    // none yet, and keeps a reference on it.
+    void loadTextures();
 
 private:
     Atlas() = default;

@@ -11,15 +11,6 @@ namespace engine::spine {
 void RegionAttachment::setRegion(const AtlasRegion* region) {
     region_ = region;
     updateOffsets();
-    if (!region) return;
-    const AtlasRegion& r = *region;
-    if (r.rotate) {
-        // Stored turned clockwise: the picture's left edge lies along the
-        // footprint's top.
-        uvs_ = {r.u, r.v, r.u, r.v2, r.u2, r.v2, r.u2, r.v};
-    } else {
-        uvs_ = {r.u, r.v2, r.u2, r.v2, r.u2, r.v, r.u, r.v};
-    }
 }
 
 void RegionAttachment::updateOffsets() {

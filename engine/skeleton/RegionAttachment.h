@@ -35,8 +35,6 @@ public:
     void setRegion(const AtlasRegion* region);
     const AtlasRegion* getRegion() const { return region_; }
     const Quad& getOffsets() const { return offsets_; }
-    // Texture coordinates of the corners, in the corners' order.
-    const Quad& getUVs() const { return uvs_; }
 
     // The corners in the skeleton's space through the bone's world transform.
     void computeWorldVertices(const Bone& bone, Quad& out) const;
@@ -47,7 +45,6 @@ private:
     std::string path_;
     const AtlasRegion* region_ = nullptr;
     Quad offsets_{};
-    Quad uvs_{};
 };
 
 }  // namespace engine::spine

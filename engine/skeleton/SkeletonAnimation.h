@@ -67,6 +67,10 @@ public:
     bool isLoaded() const { return !data_->getBones().empty(); }
 
     void update(float dt) override;
+    // Each region attachment of the draw order, in its slot's blend mode,
+    // tinted by the node's displayed colour and opacity, the skeleton's colour,
+    // its slot's and its own.
+    void draw(Renderer* renderer, const DrawState& state) override;
     // The box around the region attachments that show (see Skeleton::getBounds),
     // in the parent's space; a zero-size box at the node's position when none.
     Rect getBoundingBox() const override;

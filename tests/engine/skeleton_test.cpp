@@ -1,12 +1,18 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/Image.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/render/SceneSnapshot.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/Curve.h"
@@ -736,6 +742,123 @@ TEST_F(SkeletonTest, UnreadableFilesGiveAnEmptyNodeThatNamesTheFile) {
     }
     EXPECT_TRUE(node()->isLoaded());
     EXPECT_FALSE(SkeletonAnimation::createWithData(nullptr)->isLoaded());
+}
+
+// --- drawing -------------------------------------------------------------------
+
+// PNG bytes of a picture painted pixel by pixel (y from the top), written by
+// cairo itself.
+std::string pagePng(int w, int h, const std::function<Color4B(int, int)>& paint) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Color4B c = paint(x, y);  // opaque or fully clear, so premultiplying changes nothing
+            reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(s))[x] =
+                (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+        }
+    cairo_surface_mark_dirty(s);
+    std::string bytes;
+    cairo_surface_write_to_png_stream(
+        s,
+        [](void* out, const unsigned char* d, unsigned int n) {
+            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(d), n);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(s);
+    return bytes;
+}
+
+constexpr Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kWhite(255, 255, 255, 255),
+    kClear(0, 0, 0, 0);
+
+class SkeletonDrawTest : public SkeletonTest {
+protected:
+    void SetUp() override {
+        SkeletonTest::SetUp();
+        TextureCache::getInstance()->removeAllTextures();
+        // "torso" red, "hand" white; "packed" (rotated, at 4, 2) holds a 10 x 6
+        // picture turned clockwise whose left half is red and right half green,
+        // so its footprint's top rows are red.
+        files.asset("fixture.png", pagePng(64, 64, [](int x, int y) {
+                        if (x < 20 && y < 40) return kRed;
+                        if (x >= 20 && x < 30 && y < 10) return kWhite;
+                        return kClear;
+                    }));
+        files.asset("second.png", pagePng(32, 16, [](int x, int y) {
+                        if (x < 4 || x >= 10 || y < 2 || y >= 12) return kClear;
+                        return y < 7 ? kRed : kGreen;
+                    }));
+    }
+    void TearDown() override {
+        TextureCache::getInstance()->removeAllTextures();
+        SkeletonTest::TearDown();
+    }
+    // The scene on a 100 x 120 blue canvas; (x, y) in canvas points, y up.
+    Color4B pixelAt(int x, int y) {
+        RefPtr<Image> image = renderSceneToImage(scene, Size(100, 120), Color4F(0, 0, 1, 1));
+        return image->getPixel(x, 119 - y);
+    }
+};
+
+TEST_F(SkeletonDrawTest, DrawsRegionsWithTheNodeAndItsChildren) {
+    SkeletonAnimation* n = node();
+    ASSERT_TRUE(n->getSkeletonData()->findSlot("torso"));
+    n->setPosition(50.f, 0.f);  // torso over [40, 60] x [50, 90], hand [45, 55] x [75, 85]
+    EXPECT_EQ(pixelAt(42, 60), kRed);
+    EXPECT_EQ(pixelAt(30, 60), Color4B(0, 0, 255, 255));
+    // The hand adds half of red (white tinted red at alpha 0.5) to the torso's red.
+    EXPECT_EQ(pixelAt(50, 80), kRed);
+
+    files.asset("green.png", pagePng(4, 4, [](int, int) { return kGreen; }));
+    Sprite* child = Sprite::create("green.png");
+    ASSERT_TRUE(child);
+    child->setPosition(0.f, 20.f);
+    n->addChild(child);
+    EXPECT_EQ(pixelAt(50, 20), kGreen);
+
+    n->setScale(-1.f, 0.5f);  // torso over [40, 60] x [25, 45]; the child at (50, 10)
+    EXPECT_EQ(pixelAt(50, 35), kRed);
+    EXPECT_EQ(pixelAt(50, 70), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(pixelAt(50, 10), kGreen);
+
+    n->setOpacity(0);
+    EXPECT_EQ(pixelAt(50, 35), Color4B(0, 0, 255, 255));
+}
+
+TEST_F(SkeletonDrawTest, SlotColourAndBlendModeReachThePicture) {
+    SkeletonAnimation* n = node();
+    n->setPosition(50.f, 0.f);
+    n->findSlot("torso")->color.a = 0.f;
+    // Additive: half of red on top of blue.
+    Color4B hand = pixelAt(50, 80);
+    EXPECT_NEAR(hand.r, 128, 1);
+    EXPECT_EQ(hand.b, 255);
+    n->setColor(Color3B(0, 255, 255));  // the node's tint takes the red away
+    EXPECT_EQ(pixelAt(50, 80), Color4B(0, 0, 255, 255));
+}
+
+TEST_F(SkeletonDrawTest, ARotatedRegionIsDrawnUpright) {
+    std::string error;
+    auto loaded = Atlas::createFromFile("fixture.atlas", &error);  // with its pictures
+    ASSERT_TRUE(loaded) << error;
+    ASSERT_TRUE(loaded->findRegion("packed")->page->texture);
+    SkeletonJson reader(loaded.get());
+    auto data = reader.readSkeletonData(R"({"bones": [{"name": "root"}],
+        "slots": [{"name": "s", "bone": "root", "attachment": "p"}],
+        "skins": {"default": {"s": {"p": {"path": "packed", "width": 28, "height": 16}}}}})");
+    ASSERT_TRUE(data) << reader.getError();
+    auto* n = SkeletonAnimation::createWithData(data.get());
+    scene->addChild(n);
+    // Twice the 14 x 8 original around (50, 60): the 10 x 6 packed pixels over
+    // [38, 58] x [56, 68], red on the left, green on the right.
+    n->setPosition(50.f, 60.f);
+    EXPECT_EQ(pixelAt(42, 62), kRed);
+    EXPECT_EQ(pixelAt(54, 62), kGreen);
+    EXPECT_EQ(pixelAt(35, 62), Color4B(0, 0, 255, 255));
+    n->removeFromParent();
 }
 
 // --- the game's own skeletons ------------------------------------------------
