@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -197,7 +198,10 @@ void Director::deliverInput() {
 }
 
 void Director::mainLoop(float dt) {
-    time_ += dt;
+    // A fixed step counts in exact frame intervals, so that engine time does
+    // not drift by the float rounding of 1/60.
+    const bool fixedStep = std::abs(static_cast<double>(dt) - animationInterval_) < 1e-7;
+    time_ += fixedStep ? animationInterval_ : static_cast<double>(dt);
     ++frames_;
     setEngineTime(time_);
     deliverInput();
