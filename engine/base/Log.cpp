@@ -3,12 +3,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace engine {
 
 namespace {
 struct LogState {
+    // The host may call back on its own thread (the share callback logs).
+    std::recursive_mutex mutex;
     std::map<int, LogSink> sinks;
     int nextId = 1;
     bool toStderr = true;
@@ -21,6 +24,7 @@ LogState& state() {
 
 void logText(const std::string& line) {
     auto& s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
     // A sink may remove itself while it runs: iterate over a copy.
     std::vector<LogSink> sinks;
@@ -53,12 +57,16 @@ void log(const char* format, ...) {
 
 int addLogSink(LogSink sink) {
     auto& s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     int id = s.nextId++;
     s.sinks[id] = std::move(sink);
     return id;
 }
 
-void removeLogSink(int id) { state().sinks.erase(id); }
+void removeLogSink(int id) {
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    state().sinks.erase(id);
+}
 
 void setLogToStderr(bool on) { state().toStderr = on; }
 
