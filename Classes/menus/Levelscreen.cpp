@@ -109,15 +109,14 @@ bool Levelscreen::init() {
 }
 
 void Levelscreen::buildMap() {
-    const float sx = ScreenScaleX();
-    const float sy = ScreenScaleY();
+    const Vec2 rest = yVariantScale();
     mapBackground = createSprite(mapLayer, "Levelbg.png", design({384, 1010}));
     for (int n = 1; n <= kHouseCount; ++n) {
         houses[n] = createSprite(mapLayer, "LevelHouse" + std::to_string(n) + ".png", 0.f, 0.f);
-        houses[n]->setScale(sx, sy * BTN_ScaleY);
+        houses[n]->setScale(rest.x, rest.y);
         candies[n] = createSprite(mapLayer, "Level_Candy" + std::to_string(n) + ".png", 0.f, 0.f);
         candies[n]->setAnchorPoint({0.5f, 0.f});
-        candies[n]->setScale(sx, sy * BTN_ScaleY);
+        candies[n]->setScale(rest.x, rest.y);
         candies[n]->runAction(rockBetween(2.0f, kHouses[n].rockFirst, kHouses[n].rockSecond));
     }
     for (int n = 1; n <= kHouseCount; ++n) houses[n]->setPosition(design(kHouses[n].house));

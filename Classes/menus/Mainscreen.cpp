@@ -285,6 +285,8 @@ void Mainscreen::english_title_Effect() {}
 
 void Mainscreen::idlePick(SkeletonAnimation* who, bool truckGirlTable) {
     if (who->getOpacity() == kBusy) return;
+    // Drawn even when the pair is skipped, so that every later draw (taps,
+    // the other characters) comes out as it would with an unbounded queue.
     const IdlePair& pair = (truckGirlTable ? kIdleTruckGirl : kIdleBoyAndGirl)[arc4random() & 3];
     if (waitingEntries(who, kTrack) >= kMaxWaitingIdle) return;
     who->addAnimation(kTrack, pair.first, false, 0.f);

@@ -175,7 +175,7 @@ TEST_F(MainscreenTest, MenuMusicTakesOverAfterTheShortLoopAndTheJingleSoundsWith
     EXPECT_EQ(SimpleAudioEngine::getInstance()->isBackgroundMusicPlaying(), true);
 }
 
-TEST_F(MainscreenTest, IdlePicksQueueAPairEverySecondExceptForABusyCharacter) {
+TEST_F(MainscreenTest, IdlePicksQueueAPairEverySecondUnlessTheCharacterIsBusyOrBackedUp) {
     harness.step(0.25);
     const double start = startOf("Mainscreen");
     setRandomSequence({0});
@@ -191,6 +191,15 @@ TEST_F(MainscreenTest, IdlePicksQueueAPairEverySecondExceptForABusyCharacter) {
     stepUntil(start, 4.05);
     EXPECT_EQ(menu()->boy->getCurrent(1), nullptr);
     EXPECT_EQ(currentAnimation(menu()->girl), "Down");
+
+    // A character whose queue does not drain gets no more pairs once two
+    // entries wait: the queue stays bounded.
+    SkeletonAnimation* girl = menu()->girl;
+    girl->setTimeScale(0.f);
+    stepUntil(start, 12.05);
+    int waiting = 0;
+    for (const spine::TrackEntry* e = girl->getCurrent(1)->getNext(); e; e = e->getNext()) ++waiting;
+    EXPECT_EQ(waiting, 3);
 }
 
 class MainscreenLanguageTest : public MainscreenTest, public ::testing::WithParamInterface<const char*> {
