@@ -41,8 +41,10 @@ void Animate::update(float t) {
     if (!sprite_ || frames.empty()) return;
     const long long n = static_cast<long long>(frames.size());
     const long long total = n * std::max(1u, animation_->getLoops());
+    // A frame starts at a multiple of the delay, which t reaches only within
+    // float rounding; the tolerance keeps the frame on time.
     long long index =
-        t >= 1.f ? total - 1 : static_cast<long long>(std::floor(static_cast<double>(t) * total));
+        t >= 1.f ? total - 1 : static_cast<long long>(std::floor(static_cast<double>(t) * total + 1e-4));
     index = std::clamp(index, 0LL, total - 1);
     if (index == shown_) return;
     shown_ = index;

@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
@@ -41,24 +40,14 @@ public:
 
     // --- for the renderer ---
     cairo_surface_t* getSurface() const { return surface_; }
-    // A copy with the colour channels multiplied by `tint`; the last few
-    // tints are kept, so a tinted sprite costs the copy once.
-    cairo_surface_t* tintedSurface(const Color3B& tint) const;
-    // The pixels were changed in place: derived copies are stale.
+    // The pixels were changed in place, outside cairo.
     void contentChanged();
 
 private:
-    void dropTints() const;
-
     cairo_surface_t* surface_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     bool antialias_ = true;
-    struct Tinted {
-        Color3B tint;
-        cairo_surface_t* surface;
-    };
-    mutable std::vector<Tinted> tints_;  // most recently used first
 };
 
 }  // namespace engine

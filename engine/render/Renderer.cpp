@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
@@ -61,60 +67,98 @@ bool insidePolygon(const std::vector<Vec2>& poly, double x, double y) {
     return in;
 }
 
-struct Px {
-    float r, g, b, a;
+// --- packed ARGB32 arithmetic: two channels per 32-bit lane pair ---------------
+
+constexpr uint32_t kRB = 0x00ff00ffu;
+
+// p * f / 255 per channel, rounded, f in 0..255.
+inline uint32_t scale255(uint32_t p, uint32_t f) {
+    uint32_t rb = (p & kRB) * f + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & kRB)) >> 8) & kRB;
+    uint32_t ag = ((p >> 8) & kRB) * f + 0x00800080u;
+    ag = (ag + ((ag >> 8) & kRB)) & ~kRB;
+    return rb | ag;
+}
+
+// Per-channel sum, clamped at 255.
+inline uint32_t addSaturated(uint32_t x, uint32_t y) {
+    uint32_t rb = (x & kRB) + (y & kRB);
+    rb |= 0x01000100u - ((rb >> 8) & 0x00010001u);
+    uint32_t ag = ((x >> 8) & kRB) + ((y >> 8) & kRB);
+    ag |= 0x01000100u - ((ag >> 8) & 0x00010001u);
+    return (rb & kRB) | ((ag & kRB) << 8);
+}
+
+// a + (b - a) * w / 256 per channel, w in 0..255.
+inline uint32_t lerp256(uint32_t x, uint32_t y, uint32_t w) {
+    const uint32_t iw = 256 - w;
+    const uint32_t rb = (((x & kRB) * iw + (y & kRB) * w) >> 8) & kRB;
+    const uint32_t ag = (((x >> 8) & kRB) * iw + ((y >> 8) & kRB) * w) & ~kRB;
+    return rb | ag;
+}
+
+// --- sampling ------------------------------------------------------------------
+
+// Texel coordinates in 32.32 fixed point, texel centres at half-integers.
+constexpr double kOne = 4294967296.0;
+constexpr int64_t kHalf = int64_t{1} << 31;
+
+struct Source {
+    const uint32_t* pixels;
+    int stride;  // in pixels
+    int maxX, maxY;
+};
+
+// Clamp-to-edge bilinear.
+inline uint32_t sampleBilinear(const Source& s, int64_t u, int64_t v) {
+    const int64_t fu = u - kHalf, fv = v - kHalf;
+    const int x = static_cast<int>(fu >> 32), y = static_cast<int>(fv >> 32);
+    const uint32_t wx = static_cast<uint32_t>(fu >> 24) & 0xff, wy = static_cast<uint32_t>(fv >> 24) & 0xff;
+    const int x0 = std::clamp(x, 0, s.maxX), x1 = std::clamp(x + 1, 0, s.maxX);
+    const int y0 = std::clamp(y, 0, s.maxY), y1 = std::clamp(y + 1, 0, s.maxY);
+    const uint32_t* r0 = s.pixels + static_cast<ptrdiff_t>(y0) * s.stride;
+    const uint32_t* r1 = s.pixels + static_cast<ptrdiff_t>(y1) * s.stride;
+    return lerp256(lerp256(r0[x0], r1[x0], wy), lerp256(r0[x1], r1[x1], wy), wx);
+}
+
+inline uint32_t sampleNearest(const Source& s, int64_t u, int64_t v) {
+    const int x = std::clamp(static_cast<int>(u >> 32), 0, s.maxX);
+    const int y = std::clamp(static_cast<int>(v >> 32), 0, s.maxY);
+    return s.pixels[static_cast<ptrdiff_t>(y) * s.stride + x];
+}
+
+// --- blends --------------------------------------------------------------------
+
+struct Over {  // ONE, ONE_MINUS_SRC_ALPHA
+    static constexpr bool kReadsSource = true;
+    void operator()(uint32_t& d, uint32_t s) const {
+        const uint32_t sa = s >> 24;
+        if (sa == 255)
+            d = s;
+        else if (sa != 0 || s != 0)
+            d = addSaturated(s, scale255(d, 255 - sa));
+    }
+};
+
+struct Add {  // ONE, ONE
+    static constexpr bool kReadsSource = true;
+    void operator()(uint32_t& d, uint32_t s) const { d = addSaturated(s, d); }
+};
+
+struct EraseBySourceAlpha {  // ZERO, ONE_MINUS_SRC_ALPHA
+    static constexpr bool kReadsSource = true;
+    void operator()(uint32_t& d, uint32_t s) const { d = scale255(d, 255 - (s >> 24)); }
+};
+
+struct EraseByDestinationAlpha {  // ZERO, ONE_MINUS_DST_ALPHA
+    static constexpr bool kReadsSource = false;
+    void operator()(uint32_t& d, uint32_t) const { d = scale255(d, 255 - (d >> 24)); }
 };
 
 constexpr float kInv255 = 1.f / 255.f;
 
-inline Px unpack(uint32_t p) {
-    return {static_cast<float>((p >> 16) & 0xff) * kInv255, static_cast<float>((p >> 8) & 0xff) * kInv255,
-            static_cast<float>(p & 0xff) * kInv255, static_cast<float>(p >> 24) * kInv255};
-}
-
-inline uint8_t toByte(float v) {
-    v = v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
-    return static_cast<uint8_t>(v * 255.f + 0.5f);
-}
-
-// Clamp-to-edge sampling of premultiplied texels, in texel units with texel
-// centres at half-integers.
-struct Sampler {
-    const uint32_t* pixels;
-    int stride;
-    int width;
-    int height;
-    bool bilinear;
-
-    Px sample(double u, double v) const {
-        if (!bilinear) {
-            const int x = std::clamp(static_cast<int>(std::floor(u)), 0, width - 1);
-            const int y = std::clamp(static_cast<int>(std::floor(v)), 0, height - 1);
-            return unpack(pixels[static_cast<size_t>(y) * stride + x]);
-        }
-        const double fx = u - 0.5, fy = v - 0.5;
-        const double flx = std::floor(fx), fly = std::floor(fy);
-        const float tx = static_cast<float>(fx - flx), ty = static_cast<float>(fy - fly);
-        const int x0 = std::clamp(static_cast<int>(flx), 0, width - 1);
-        const int x1 = std::clamp(static_cast<int>(flx) + 1, 0, width - 1);
-        const int y0 = std::clamp(static_cast<int>(fly), 0, height - 1);
-        const int y1 = std::clamp(static_cast<int>(fly) + 1, 0, height - 1);
-        const uint32_t* r0 = pixels + static_cast<size_t>(y0) * stride;
-        const uint32_t* r1 = pixels + static_cast<size_t>(y1) * stride;
-        const Px p00 = unpack(r0[x0]), p10 = unpack(r0[x1]), p01 = unpack(r1[x0]), p11 = unpack(r1[x1]);
-        auto mix = [tx, ty](float c00, float c10, float c01, float c11) {
-            const float top = c00 + (c10 - c00) * tx;
-            const float bottom = c01 + (c11 - c01) * tx;
-            return top + (bottom - top) * ty;
-        };
-        return {mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g),
-                mix(p00.b, p10.b, p01.b, p11.b), mix(p00.a, p10.a, p01.a, p11.a)};
-    }
-};
-
 // One GL blend factor for one channel: `s` and `d` are that channel of
-// source and destination (the alpha channel for alpha), `sa` and `da` the
-// alphas.
+// source and destination (alpha for alpha), `sa` and `da` the alphas.
 inline float factor(uint32_t f, float s, float sa, float d, float da) {
     switch (f) {
         case BlendFunc::ZERO:
@@ -142,79 +186,212 @@ inline float factor(uint32_t f, float s, float sa, float d, float da) {
     }
 }
 
-constexpr bool readsSource(uint32_t f) {
-    return f == BlendFunc::SRC_COLOR || f == BlendFunc::ONE_MINUS_SRC_COLOR || f == BlendFunc::SRC_ALPHA ||
-           f == BlendFunc::ONE_MINUS_SRC_ALPHA;
-}
+inline uint32_t channelOf(uint32_t p, int shift) { return (p >> shift) & 0xff; }
 
-// Factor pairs known when compiling, so that the common blends lose their
-// switches; `Runtime` covers the rest.
-template <uint32_t S, uint32_t D>
-struct Fixed {
-    static constexpr uint32_t src() { return S; }
-    static constexpr uint32_t dst() { return D; }
-};
-struct Runtime {
-    uint32_t s, d;
-    uint32_t src() const { return s; }
-    uint32_t dst() const { return d; }
+struct AnyFactors {  // every other pair, in float, clamped as a fixed-point framebuffer does
+    uint32_t sf, df;
+    static constexpr bool kReadsSource = true;
+    void operator()(uint32_t& d, uint32_t s) const {
+        const float sa = channelOf(s, 24) * kInv255, da = channelOf(d, 24) * kInv255;
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const float sc = channelOf(s, shift) * kInv255, dc = channelOf(d, shift) * kInv255;
+            const float v = sc * factor(sf, sc, sa, dc, da) + dc * factor(df, sc, sa, dc, da);
+            out |= static_cast<uint32_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f) << shift;
+        }
+        d = out;
+    }
 };
 
-struct SpanJob {
+// --- the quad ------------------------------------------------------------------
+
+struct QuadJob {
     uint32_t* pixels;
-    int stride;
+    int stride;          // in pixels
     int x0, x1, y0, y1;  // device pixel box, half-open
     Affine deviceToTexel;
-    Affine texelToQuad;
     double u0, v0, u1, v1;  // the quad's texel rectangle
     const std::vector<Vec2>* clip;
-    Sampler sampler;
-    Px tint;  // premultiplied vertex colour
+    Affine texelToQuad;
+    Source source;
+    uint32_t modulate[4];  // 0..256 multipliers of b, g, r, a
+    bool modulates;
 };
 
-template <class Factors>
-void blendSpans(const SpanJob& job, Factors factors) {
-    const uint32_t sf = factors.src(), df = factors.dst();
-    const bool needSource = sf != BlendFunc::ZERO || readsSource(df);
+// Narrows [lo, hi) to the integers i with from <= start + step * i < to.
+void narrow(double start, double step, double from, double to, int& lo, int& hi) {
+    static constexpr double kLimit = 1e9;
+    auto clampInt = [](double x) { return static_cast<int>(std::clamp(x, -kLimit, kLimit)); };
+    if (step == 0.0) {
+        if (!(start >= from && start < to)) hi = lo;
+        return;
+    }
+    double first = (from - start) / step, last = (to - start) / step;
+    if (step > 0) {
+        lo = std::max(lo, clampInt(std::ceil(first)));
+        hi = std::min(hi, clampInt(std::ceil(last)));
+    } else {
+        hi = std::min(hi, clampInt(std::floor(first)) + 1);
+        lo = std::max(lo, clampInt(std::floor(last)) + 1);
+    }
+}
+
+inline uint32_t modulated(uint32_t p, const uint32_t m[4]) {
+    uint32_t out = 0;
+    for (int i = 0; i < 4; ++i) out |= (((p >> (8 * i)) & 0xff) * m[i] >> 8) << (8 * i);
+    return out;
+}
+
+#if defined(__SSE2__)
+// The hot path of a frame: normal blend of bilinear samples, two pixels at a
+// time in 16-bit lanes. Same arithmetic as the scalar path (vertical then
+// horizontal interpolation, truncated; the modulation truncated; dst * (255 -
+// a) / 255 rounded; saturated sum), so both give the same bytes.
+void overBilinearPairs(uint32_t* row, int& px, int hi, int64_t& u, int64_t& v, int64_t du, int64_t dv,
+                       const Source& s, const uint32_t m[4], bool modulates) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w256 = _mm_set1_epi16(256);
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i c128 = _mm_set1_epi16(128);
+    const __m128i mod =
+        _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
+                      static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
+                      static_cast<short>(m[1]), static_cast<short>(m[0]));
+    for (; px + 1 < hi; px += 2) {
+        // Per pixel k: its top texel pair and its bottom pair. Inside the
+        // texture each pair is one load; at its edges the clamped texels are
+        // put together in registers (a vector load of values just stored one
+        // by one would stall on store forwarding).
+        __m128i top[2], bottom[2];
+        int wx[2], wy[2];
+        for (int k = 0; k < 2; ++k) {
+            const int64_t fu = u - kHalf, fv = v - kHalf;
+            const int x = static_cast<int>(fu >> 32), y = static_cast<int>(fv >> 32);
+            wx[k] = static_cast<int>(fu >> 24) & 0xff;
+            wy[k] = static_cast<int>(fv >> 24) & 0xff;
+            if (static_cast<unsigned>(x) < static_cast<unsigned>(s.maxX) &&
+                static_cast<unsigned>(y) < static_cast<unsigned>(s.maxY)) {
+                const uint32_t* r0 = s.pixels + static_cast<ptrdiff_t>(y) * s.stride + x;
+                top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
+                bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + s.stride));
+            } else {
+                const int x0 = std::clamp(x, 0, s.maxX), x1 = std::clamp(x + 1, 0, s.maxX);
+                const int y0 = std::clamp(y, 0, s.maxY), y1 = std::clamp(y + 1, 0, s.maxY);
+                const uint32_t* r0 = s.pixels + static_cast<ptrdiff_t>(y0) * s.stride;
+                const uint32_t* r1 = s.pixels + static_cast<ptrdiff_t>(y1) * s.stride;
+                top[k] = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(r0[x0])),
+                                            _mm_cvtsi32_si128(static_cast<int>(r0[x1])));
+                bottom[k] = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(r1[x0])),
+                                               _mm_cvtsi32_si128(static_cast<int>(r1[x1])));
+            }
+            u += du;
+            v += dv;
+        }
+        const __m128i t = _mm_unpacklo_epi64(top[0], top[1]);
+        const __m128i b = _mm_unpacklo_epi64(bottom[0], bottom[1]);
+        // Vertical: per pixel k, lanes [left column, right column].
+        const __m128i wy0 = _mm_set1_epi16(static_cast<short>(wy[0])),
+                      wy1 = _mm_set1_epi16(static_cast<short>(wy[1]));
+        const __m128i v0 = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), _mm_sub_epi16(w256, wy0)),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wy0)),
+            8);
+        const __m128i v1 = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), _mm_sub_epi16(w256, wy1)),
+                          _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wy1)),
+            8);
+        // Horizontal: lanes [pixel 0, pixel 1].
+        const __m128i left = _mm_unpacklo_epi64(v0, v1), right = _mm_unpackhi_epi64(v0, v1);
+        const __m128i wxv = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(wx[0])),
+                                               _mm_set1_epi16(static_cast<short>(wx[1])));
+        __m128i src = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(w256, wxv)), _mm_mullo_epi16(right, wxv)), 8);
+        if (modulates) src = _mm_srli_epi16(_mm_mullo_epi16(src, mod), 8);
+        // dst = src + dst * (255 - src alpha) / 255.
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xff), 0xff);
+        __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + px)), zero);
+        __m128i kept = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, alpha)), c128);
+        kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);
+        dst = _mm_add_epi16(src, kept);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + px), _mm_packus_epi16(dst, zero));
+    }
+}
+#endif
+
+template <bool Bilinear, class Blend>
+void rasterise(const QuadJob& job, Blend blend) {
     const Affine& inv = job.deviceToTexel;
+    const int64_t du = std::llround(inv.a * kOne), dv = std::llround(inv.b * kOne);
     for (int py = job.y0; py < job.y1; ++py) {
-        uint32_t* row = job.pixels + static_cast<size_t>(py) * job.stride;
-        double u, v;
-        inv.apply(job.x0 + 0.5, py + 0.5, u, v);
-        for (int px = job.x0; px < job.x1; ++px, u += inv.a, v += inv.b) {
-            if (u < job.u0 || u >= job.u1 || v < job.v0 || v >= job.v1) continue;
+        // Texel coordinates of this row's pixel centres: start + step * px.
+        const double cy = py + 0.5;
+        const double uRow = inv.a * 0.5 + inv.c * cy + inv.tx, vRow = inv.b * 0.5 + inv.d * cy + inv.ty;
+        int lo = job.x0, hi = job.x1;
+        narrow(uRow, inv.a, job.u0, job.u1, lo, hi);
+        narrow(vRow, inv.b, job.v0, job.v1, lo, hi);
+        if (lo >= hi) continue;
+        int64_t u = std::llround((uRow + inv.a * lo) * kOne), v = std::llround((vRow + inv.b * lo) * kOne);
+        uint32_t* row = job.pixels + static_cast<ptrdiff_t>(py) * job.stride;
+        int px = lo;
+#if defined(__SSE2__)
+        if constexpr (Bilinear && std::is_same_v<Blend, Over>)
+            if (!job.clip)
+                overBilinearPairs(row, px, hi, u, v, du, dv, job.source, job.modulate, job.modulates);
+#endif
+        for (; px < hi; ++px, u += du, v += dv) {
             if (job.clip) {
                 double qx, qy;
-                job.texelToQuad.apply(u, v, qx, qy);
+                job.texelToQuad.apply(u / kOne, v / kOne, qx, qy);
                 if (!insidePolygon(*job.clip, qx, qy)) continue;
             }
-            Px s{0, 0, 0, 0};
-            if (needSource) {
-                const Px t = job.sampler.sample(u, v);
-                s = {t.r * job.tint.r, t.g * job.tint.g, t.b * job.tint.b, t.a * job.tint.a};
+            uint32_t s = 0;
+            if constexpr (Blend::kReadsSource) {
+                s = Bilinear ? sampleBilinear(job.source, u, v) : sampleNearest(job.source, u, v);
+                if (job.modulates) s = modulated(s, job.modulate);
             }
-            const Px d = unpack(row[px]);
-            const float r = s.r * factor(sf, s.r, s.a, d.r, d.a) + d.r * factor(df, s.r, s.a, d.r, d.a);
-            const float g = s.g * factor(sf, s.g, s.a, d.g, d.a) + d.g * factor(df, s.g, s.a, d.g, d.a);
-            const float b = s.b * factor(sf, s.b, s.a, d.b, d.a) + d.b * factor(df, s.b, s.a, d.b, d.a);
-            const float a = s.a * factor(sf, s.a, s.a, d.a, d.a) + d.a * factor(df, s.a, s.a, d.a, d.a);
-            row[px] = packArgb(toByte(r), toByte(g), toByte(b), toByte(a));
+            blend(row[px], s);
         }
     }
 }
 
-void dispatchBlend(const SpanJob& job, const BlendFunc& blend) {
-    using B = BlendFunc;
-    if (blend == BlendFunc{B::ZERO, B::ONE_MINUS_SRC_ALPHA})
-        blendSpans(job, Fixed<B::ZERO, B::ONE_MINUS_SRC_ALPHA>{});
-    else if (blend == BlendFunc{B::ZERO, B::ONE_MINUS_DST_ALPHA})
-        blendSpans(job, Fixed<B::ZERO, B::ONE_MINUS_DST_ALPHA>{});
-    else if (blend == BlendFunc{B::SRC_ALPHA, B::ONE})
-        blendSpans(job, Fixed<B::SRC_ALPHA, B::ONE>{});
-    else if (blend == BlendFunc{B::SRC_ALPHA, B::ONE_MINUS_SRC_ALPHA})
-        blendSpans(job, Fixed<B::SRC_ALPHA, B::ONE_MINUS_SRC_ALPHA>{});
+template <class Blend>
+void rasterise(const QuadJob& job, bool bilinear, Blend blend) {
+    if (bilinear)
+        rasterise<true>(job, blend);
     else
-        blendSpans(job, Runtime{blend.src, blend.dst});
+        rasterise<false>(job, blend);
+}
+
+void dispatch(const QuadJob& job, bool bilinear, const BlendFunc& blend) {
+    using B = BlendFunc;
+    if (blend == B::ALPHA_PREMULTIPLIED)
+        rasterise(job, bilinear, Over{});
+    else if (blend == BlendFunc{B::ONE, B::ONE})
+        rasterise(job, bilinear, Add{});
+    else if (blend == BlendFunc{B::ZERO, B::ONE_MINUS_SRC_ALPHA})
+        rasterise(job, bilinear, EraseBySourceAlpha{});
+    else if (blend == BlendFunc{B::ZERO, B::ONE_MINUS_DST_ALPHA})
+        rasterise(job, bilinear, EraseByDestinationAlpha{});
+    else
+        rasterise(job, bilinear, AnyFactors{blend.src, blend.dst});
+}
+
+// A map that puts texel centres exactly on pixel centres (whole-pixel moves,
+// flips and quarter turns at scale 1) samples texels as they are.
+bool hitsTexelCentres(const Affine& inv, int x, int y) {
+    auto unit = [](double k) { return k == 0.0 || k == 1.0 || k == -1.0; };
+    if (!unit(inv.a) || !unit(inv.b) || !unit(inv.c) || !unit(inv.d) || std::fabs(inv.det()) != 1.0)
+        return false;
+    double u, v;
+    inv.apply(x + 0.5, y + 0.5, u, v);
+    return u - std::floor(u) == 0.5 && v - std::floor(v) == 0.5;
+}
+
+// With a fully transparent fragment only a destination factor that is not 1
+// for a zero source can change a pixel.
+bool zeroSourceChangesNothing(uint32_t dstFactor) {
+    return dstFactor == BlendFunc::ONE || dstFactor == BlendFunc::ONE_MINUS_SRC_COLOR ||
+           dstFactor == BlendFunc::ONE_MINUS_SRC_ALPHA;
 }
 
 // A private copy of a surface, for a texture drawn into its own canvas.
@@ -229,44 +406,6 @@ cairo_surface_t* copySurface(cairo_surface_t* s) {
     return copy;
 }
 
-void drawWithCairo(Canvas& target, cairo_surface_t* source, const TextureQuad& q, const Affine& texelToDevice,
-                   const Affine& quadToTexel, cairo_operator_t op) {
-    cairo_t* cr = target.context();
-    cairo_save(cr);
-    const cairo_matrix_t m{texelToDevice.a, texelToDevice.b,  texelToDevice.c,
-                           texelToDevice.d, texelToDevice.tx, texelToDevice.ty};
-    cairo_set_matrix(cr, &m);
-    cairo_set_operator(cr, op);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_t* pattern = cairo_get_source(cr);
-    cairo_pattern_set_filter(pattern,
-                             q.texture->isAntiAlias() ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_rectangle(cr, q.rect.origin.x, q.rect.origin.y, q.rect.size.width, q.rect.size.height);
-    if (q.clip && q.clip->size() >= 3) {
-        cairo_clip(cr);
-        for (size_t i = 0; i < q.clip->size(); ++i) {
-            double u, v;
-            quadToTexel.apply((*q.clip)[i].x, (*q.clip)[i].y, u, v);
-            if (i == 0)
-                cairo_move_to(cr, u, v);
-            else
-                cairo_line_to(cr, u, v);
-        }
-        cairo_close_path(cr);
-    }
-    const double opacity = std::clamp(static_cast<double>(q.color.a), 0.0, 1.0);
-    if (opacity >= 1.0) {
-        cairo_fill(cr);
-    } else {
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, opacity);
-    }
-    cairo_restore(cr);
-}
-
-Color3B tintBytes(const Color4F& c) { return {toByte(c.r), toByte(c.g), toByte(c.b)}; }
-
 }  // namespace
 
 void Renderer::pushTarget(Canvas* canvas) { targets_.push_back(canvas); }
@@ -279,70 +418,57 @@ void Renderer::popTarget(Canvas* canvas) {
     targets_.pop_back();
 }
 
-namespace {
-// With a fully transparent fragment only a destination factor that is not 1
-// for a zero source can change a pixel.
-bool zeroSourceChangesNothing(uint32_t dstFactor) {
-    return dstFactor == BlendFunc::ONE || dstFactor == BlendFunc::ONE_MINUS_SRC_COLOR ||
-           dstFactor == BlendFunc::ONE_MINUS_SRC_ALPHA;
-}
-}  // namespace
-
 void Renderer::drawQuad(const TextureQuad& q) {
     Canvas* target = getTarget();
     if (!target || !target->valid() || !q.texture || !q.texture->getSurface() || q.rect.empty()) return;
     if (q.color.a <= 0.f && zeroSourceChangesNothing(q.blend.dst)) return;
-    const Affine quadToCanvas = fromTransform(q.transform);
     const Affine flip{1, 0, 0, -1, 0, static_cast<double>(target->height())};
     const Affine toQuad = texelToQuad(q);
-    const Affine texelToDevice = flip * quadToCanvas * toQuad;
-    if (!(std::fabs(texelToDevice.det()) > 1e-12) || !std::isfinite(texelToDevice.det())) return;
+    const Affine texelToDevice = flip * fromTransform(q.transform) * toQuad;
+    const double det = texelToDevice.det();
+    if (!std::isfinite(det) || !(std::fabs(det) > 1e-12)) return;
+
+    QuadJob job{};
+    const double u0 = q.rect.origin.x, v0 = q.rect.origin.y;
+    const double u1 = u0 + q.rect.size.width, v1 = v0 + q.rect.size.height;
+    double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+    for (auto [u, v] : {std::pair{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}}) {
+        double x, y;
+        texelToDevice.apply(u, v, x, y);
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    job.x0 = static_cast<int>(std::clamp(std::floor(minX), 0.0, static_cast<double>(target->width())));
+    job.x1 = static_cast<int>(std::clamp(std::ceil(maxX), 0.0, static_cast<double>(target->width())));
+    job.y0 = static_cast<int>(std::clamp(std::floor(minY), 0.0, static_cast<double>(target->height())));
+    job.y1 = static_cast<int>(std::clamp(std::ceil(maxY), 0.0, static_cast<double>(target->height())));
+    if (job.x0 >= job.x1 || job.y0 >= job.y1) return;
 
     cairo_surface_t* source = q.texture->getSurface();
-    cairo_surface_t* ownCopy = nullptr;
-    if (source == target->surface()) source = ownCopy = copySurface(source);
+    cairo_surface_t* ownCopy = source == target->surface() ? copySurface(source) : nullptr;
+    if (ownCopy) source = ownCopy;
+    cairo_surface_flush(source);
+    job.source = {reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(source)),
+                  cairo_image_surface_get_stride(source) / 4, cairo_image_surface_get_width(source) - 1,
+                  cairo_image_surface_get_height(source) - 1};
+    job.deviceToTexel = texelToDevice.inverse();
+    job.texelToQuad = toQuad;
+    job.u0 = u0, job.v0 = v0, job.u1 = u1, job.v1 = v1;
+    job.clip = q.clip && q.clip->size() >= 3 ? q.clip : nullptr;
+    // The vertex colour, premultiplied: (r a, g a, b a, a), as 0..256.
+    const float a = std::clamp(q.color.a, 0.f, 1.f);
+    auto weight = [](float k) { return static_cast<uint32_t>(std::lround(std::clamp(k, 0.f, 1.f) * 256.f)); };
+    job.modulate[0] = weight(q.color.b * a);
+    job.modulate[1] = weight(q.color.g * a);
+    job.modulate[2] = weight(q.color.r * a);
+    job.modulate[3] = weight(a);
+    job.modulates = std::any_of(job.modulate, job.modulate + 4, [](uint32_t m) { return m != 256; });
+    const bool bilinear = q.texture->isAntiAlias() && !hitsTexelCentres(job.deviceToTexel, job.x0, job.y0);
 
-    const bool normal = q.blend == BlendFunc::ALPHA_PREMULTIPLIED;
-    const bool add = q.blend == BlendFunc{BlendFunc::ONE, BlendFunc::ONE};
-    if (normal || add) {
-        const Color3B tint = tintBytes(q.color);
-        cairo_surface_t* tinted = ownCopy || tint == Color3B::WHITE ? source : q.texture->tintedSurface(tint);
-        drawWithCairo(*target, tinted, q, texelToDevice, toQuad.inverse(),
-                      normal ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_ADD);
-    } else {
-        // Device box of the quad, clipped to the canvas.
-        const double u0 = q.rect.origin.x, v0 = q.rect.origin.y;
-        const double u1 = u0 + q.rect.size.width, v1 = v0 + q.rect.size.height;
-        double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
-        for (auto [u, v] : {std::pair{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}}) {
-            double x, y;
-            texelToDevice.apply(u, v, x, y);
-            minX = std::min(minX, x), maxX = std::max(maxX, x);
-            minY = std::min(minY, y), maxY = std::max(maxY, y);
-        }
-        SpanJob job{};
-        job.x0 = std::max(0, static_cast<int>(std::floor(minX)));
-        job.y0 = std::max(0, static_cast<int>(std::floor(minY)));
-        job.x1 = std::min(target->width(), static_cast<int>(std::ceil(maxX)));
-        job.y1 = std::min(target->height(), static_cast<int>(std::ceil(maxY)));
-        if (job.x0 < job.x1 && job.y0 < job.y1) {
-            cairo_surface_flush(source);
-            job.sampler = {reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(source)),
-                           cairo_image_surface_get_stride(source) / 4, cairo_image_surface_get_width(source),
-                           cairo_image_surface_get_height(source), q.texture->isAntiAlias()};
-            job.deviceToTexel = texelToDevice.inverse();
-            job.texelToQuad = toQuad;
-            job.u0 = u0, job.v0 = v0, job.u1 = u1, job.v1 = v1;
-            job.clip = q.clip && q.clip->size() >= 3 ? q.clip : nullptr;
-            const float a = std::clamp(q.color.a, 0.f, 1.f);
-            job.tint = {std::clamp(q.color.r, 0.f, 1.f) * a, std::clamp(q.color.g, 0.f, 1.f) * a,
-                        std::clamp(q.color.b, 0.f, 1.f) * a, a};
-            job.pixels = target->beginPixels();
-            job.stride = target->strideInPixels();
-            dispatchBlend(job, q.blend);
-            target->endPixels();
-        }
-    }
+    job.pixels = target->beginPixels();
+    job.stride = target->strideInPixels();
+    dispatch(job, bilinear, q.blend);
+    target->endPixels();
     if (ownCopy) cairo_surface_destroy(ownCopy);
 }
 

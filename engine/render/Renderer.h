@@ -33,12 +33,15 @@ struct TextureQuad {
 // Draws into the canvas on top of its target stack, at once: there is no
 // queue, so whatever was drawn can be read back by the next statement.
 //
-// Blending follows the GL equation on premultiplied colour, per channel,
-// alpha included: dst = src * F_src + dst * F_dst, clamped to 0..1, for the
-// pixels whose centres the quad covers. The two pairs cairo composites
-// natively, normal (ONE, ONE_MINUS_SRC_ALPHA) and add (ONE, ONE), go through
-// cairo (bilinear, anti-aliased edges); every other pair goes through the
-// per-pixel path.
+// As a GPU without multisampling does: a pixel is drawn when its centre lies
+// in the quad, the texture is sampled bilinearly there (clamped to its
+// edges; nearest for aliased textures, and exactly when texel centres fall
+// on pixel centres), and blending follows the GL equation on premultiplied
+// colour, per channel, alpha included: dst = src * F_src + dst * F_dst,
+// clamped to 0..1. Normal, add and the two erasers have integer paths; the
+// other pairs are computed in float. Quads are rasterised here rather than
+// by cairo, whose rotated bilinear path is several times too slow for a
+// frame of sprites.
 class Renderer {
 public:
     void pushTarget(Canvas* canvas);

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+Animation::~Animation() = default;
+
 Animation* Animation::create() {
     auto* a = new Animation();
     a->autorelease();

@@ -22,6 +22,7 @@ public:
 
     static Animation* create();
     static Animation* create(const std::vector<std::string>& files, float delayPerUnit, unsigned loops = 1);
+    ~Animation() override;
 
     void addSpriteFrameWithFile(const std::string& file);
     void addSpriteFrameWithTexture(Texture2D* texture, const Rect& rect);

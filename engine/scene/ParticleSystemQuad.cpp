@@ -108,6 +108,8 @@ ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
 ParticleSystemQuad::ParticleSystemQuad() = default;
 ParticleSystemQuad::~ParticleSystemQuad() = default;
 
+void ParticleSystemQuad::setTexture(Texture2D* texture) { texture_.reset(texture); }
+
 bool ParticleSystemQuad::initWithFile(const std::string& plistFile) {
     ValueMap dict = FileUtils::getInstance().getValueMapFromFile(plistFile);
     if (dict.empty()) {
@@ -264,8 +266,9 @@ void ParticleSystemQuad::addParticle() {
 }
 
 void ParticleSystemQuad::update(float dt) {
-    // Emission is counted in double with the engine's time tolerance, so that
-    // a rate of 50 per second emits 50 particles in 60 steps of 1/60 s.
+    // Emission and the system's age are counted in double with the engine's
+    // time tolerance, so that a rate of 50 per second emits 50 particles in
+    // 60 steps of 1/60 s, and a 0.5 s system emits for exactly 30 of them.
     constexpr double kTolerance = 1e-6;
     if (active_ && emissionRate_ > 0.f) {
         const double interval = 1.0 / emissionRate_;
@@ -275,7 +278,7 @@ void ParticleSystemQuad::update(float dt) {
             emitCounter_ -= interval;
         }
         elapsed_ += dt;
-        if (duration_ != DURATION_INFINITY && duration_ < elapsed_ - kTolerance) stopSystem();
+        if (duration_ != DURATION_INFINITY && elapsed_ + kTolerance >= duration_) stopSystem();
     }
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];

@@ -58,7 +58,7 @@ public:
     const Vec2& getGravity() const { return gravity_; }
 
     Texture2D* getTexture() const { return texture_.get(); }
-    void setTexture(Texture2D* texture) { texture_.reset(texture); }
+    void setTexture(Texture2D* texture);
     const BlendFunc& getBlendFunc() const { return blend_; }
     void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
 

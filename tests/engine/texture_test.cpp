@@ -1,0 +1,180 @@
+// Pictures from files: decoding, the texture cache's purge rules, sprites'
+// texture rectangles and frame animations.
+
+#include <gtest/gtest.h>
+
+#include "engine/actions/Animate.h"
+#include "engine/render/Canvas.h"
+#include "engine/scene/Animation.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "picture_fixtures.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+using namespace pictures;
+using testsupport::FileSandbox;
+using testsupport::LogCapture;
+
+namespace {
+
+class TextureTest : public PictureTest {
+protected:
+    FileSandbox files;
+    LogCapture logs;
+};
+
+void step(int frames) {
+    for (int i = 0; i < frames; ++i) Director::getInstance()->mainLoop(1.f / 60.f);
+}
+
+}  // namespace
+
+TEST_F(TextureTest, PngDecodesToPremultipliedPixelsTopRowFirst) {
+    files.asset("pic.png", png(3, 2, [](int x, int y) {
+                    if (y == 0) return x == 0 ? RED : Color4B(0, 255, 0, 128);
+                    return Color4B(10, 20, 30, 0);
+                }));
+    RefPtr<Image> image(Image::create());
+    ASSERT_TRUE(image->initWithImageFile("pic.png"));
+    EXPECT_EQ(image->getWidth(), 3);
+    EXPECT_EQ(image->getHeight(), 2);
+    EXPECT_EQ(image->getPixel(0, 0), RED);
+    EXPECT_TRUE(near(image->getPixel(1, 0), {0, 128, 0, 128}));
+    EXPECT_EQ(image->getPixel(2, 1), CLEAR);
+}
+
+TEST_F(TextureTest, MissingOrCorruptPicturesLogTheirNameAndGiveEmptyResults) {
+    const std::string good = solidPng(4, 4, RED);
+    files.asset("garbage.png", "this is not a picture");
+    files.asset("truncated.png", good.substr(0, good.size() / 2));
+    files.asset("empty.png", "");
+    for (const char* name : {"nowhere.png", "garbage.png", "truncated.png", "empty.png"}) {
+        SCOPED_TRACE(name);
+        logs.clear();
+        RefPtr<Image> image(Image::create());
+        EXPECT_FALSE(image->initWithImageFile(name));
+        EXPECT_TRUE(image->isEmpty());
+        EXPECT_EQ(TextureCache::getInstance()->addImage(name), nullptr);
+
+        Sprite* sprite = Sprite::create(name);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getContentSize(), Size::ZERO);
+        EXPECT_EQ(sprite->getTexture(), nullptr);
+        Canvas canvas(8, 8);
+        sprite->setPosition(4, 4);
+        drawTree(canvas, sprite);
+        EXPECT_TRUE(inkBox(canvas).empty());
+        EXPECT_GE(logs.count({name}), 1);
+    }
+}
+
+TEST_F(TextureTest, CacheReadsAFileOnceUntilItIsPurged) {
+    files.asset("shot.png", solidPng(4, 4, RED));
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* first = cache->addImage("shot.png");
+    ASSERT_NE(first, nullptr);
+    Sprite* holder = Sprite::create("shot.png");
+    EXPECT_EQ(holder->getTexture(), first);
+
+    // Rewritten under the same name: still the cached picture...
+    files.asset("shot.png", solidPng(4, 4, BLUE));
+    EXPECT_EQ(cache->addImage("shot.png"), first);
+    EXPECT_EQ(Sprite::create("shot.png")->getTexture()->getPixel(0, 0), RED);
+
+    // ...until the cache forgets it; the holder keeps and draws the old one.
+    cache->removeAllTextures();
+    EXPECT_EQ(cache->getTextureForKey("shot.png"), nullptr);
+    Canvas canvas(8, 8);
+    holder->setPosition(4, 4);
+    drawTree(canvas, holder);
+    EXPECT_EQ(at(canvas, 4, 4), RED);
+    Texture2D* fresh = cache->addImage("shot.png");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getPixel(0, 0), BLUE);
+    EXPECT_EQ(holder->getTexture()->getPixel(0, 0), RED);
+}
+
+TEST_F(TextureTest, RemovingUnusedTexturesKeepsThoseANodeHolds) {
+    files.asset("held.png", solidPng(2, 2, RED));
+    files.asset("loose.png", solidPng(2, 2, BLUE));
+    TextureCache* cache = TextureCache::getInstance();
+    RefPtr<Sprite> holder(Sprite::create("held.png"));
+    Texture2D* loose = cache->addImage("loose.png");
+    ASSERT_NE(loose, nullptr);
+    AutoreleasePool::getInstance().clear();
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey("loose.png"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("held.png"), holder->getTexture());
+
+    cache->removeTextureForKey("held.png");
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+    EXPECT_EQ(holder->getTexture()->getPixel(0, 0), RED);
+}
+
+TEST_F(TextureTest, TextureByFileTakesItsFullSizeAndTextureObjectKeepsTheRectangle) {
+    files.asset("frame.png", solidPng(30, 20, RED));
+    files.asset("snapshot.png", png(60, 80, [](int x, int y) { return x < 30 && y < 20 ? GREEN : BLUE; }));
+    Sprite* holder = Sprite::create("frame.png");
+    EXPECT_EQ(holder->getContentSize(), Size(30, 20));
+
+    // The photo holder: a new picture as an object, same rectangle.
+    holder->setTexture(TextureCache::getInstance()->addImage("snapshot.png"));
+    EXPECT_EQ(holder->getTextureRect(), Rect(0, 0, 30, 20));
+    EXPECT_EQ(holder->getContentSize(), Size(30, 20));
+    Canvas canvas(30, 20);
+    holder->setPosition(15, 10);
+    drawTree(canvas, holder);
+    EXPECT_EQ(at(canvas, 0, 0), GREEN);
+    EXPECT_EQ(at(canvas, 29, 19), GREEN);
+
+    holder->setTexture("snapshot.png");
+    EXPECT_EQ(holder->getTextureRect(), Rect(0, 0, 60, 80));
+    EXPECT_EQ(holder->getContentSize(), Size(60, 80));
+
+    holder->setTexture("gone.png");
+    EXPECT_EQ(holder->getContentSize(), Size::ZERO);
+}
+
+TEST_F(TextureTest, SpriteOfARectangleDrawsThatPartOfThePicture) {
+    files.asset("sheet.png", png(8, 8, [](int x, int y) { return x >= 4 && y < 4 ? GREEN : RED; }));
+    Sprite* s = Sprite::create("sheet.png", Rect(4, 0, 4, 4));  // the top-right quarter
+    EXPECT_EQ(s->getContentSize(), Size(4, 4));
+    Canvas canvas(4, 4);
+    s->setPosition(2, 2);
+    drawTree(canvas, s);
+    EXPECT_TRUE(boxIs(inkBox(canvas, [](Color4B c) { return c == GREEN; }), 0, 0, 3, 3));
+}
+
+TEST_F(TextureTest, AnimateShowsEachFrameInTurnAndCanRestoreTheOriginal) {
+    files.asset("rest.png", solidPng(2, 2, WHITE));
+    files.asset("f1.png", solidPng(4, 4, RED));
+    files.asset("f2.png", solidPng(6, 6, GREEN));
+    files.asset("f3.png", solidPng(8, 8, BLUE));
+    Scene* scene = Scene::create();
+    Sprite* tyre = Sprite::create("rest.png");
+    scene->addChild(tyre);
+    Director::getInstance()->runWithScene(scene);
+
+    Animation* animation = Animation::create({"f1.png", "missing.png", "f3.png"}, 0.5f);
+    EXPECT_FLOAT_EQ(animation->getDuration(), 1.5f);
+    EXPECT_GE(logs.count({"missing.png"}), 1);
+    tyre->runAction(Animate::create(animation));
+    step(1);
+    EXPECT_EQ(tyre->getContentSize(), Size(4, 4));  // frame 1 at once, its whole picture
+    step(29);
+    EXPECT_EQ(tyre->getContentSize(), Size(4, 4)) << "the missing frame keeps the one before";
+    step(30);
+    EXPECT_EQ(tyre->getContentSize(), Size(8, 8));
+    step(40);
+    EXPECT_EQ(tyre->getContentSize(), Size(8, 8)) << "the last frame stays";
+    EXPECT_EQ(tyre->getNumberOfRunningActions(), 0u);
+
+    Animation* back = Animation::create({"f2.png"}, 0.1f);
+    back->setRestoreOriginalFrame(true);
+    tyre->runAction(Animate::create(back));
+    step(3);
+    EXPECT_EQ(tyre->getContentSize(), Size(6, 6));
+    step(10);
+    EXPECT_EQ(tyre->getContentSize(), Size(8, 8)) << "back to the frame it had before";
+}
