@@ -112,9 +112,11 @@ std::vector<unsigned char> encode(const Samples& samples) {
     lame_set_out_samplerate(gf, kSampleRate);
     lame_set_num_channels(gf, 1);
     lame_set_mode(gf, MONO);
-    lame_set_brate(gf, 48);
-    lame_set_quality(gf, 5);
-    lame_set_bWriteVbrTag(gf, 1);  // the Info tag carries the exact length for decoders
+    // Variable bit rate: the encoder then leads the stream with its Xing tag, which gives decoders
+    // the frame count and the encoder delay, so the clip decodes to its exact length.
+    lame_set_VBR(gf, vbr_default);
+    lame_set_VBR_quality(gf, 5);
+    lame_set_bWriteVbrTag(gf, 1);
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
         throw std::runtime_error("the MP3 encoder rejects its settings");

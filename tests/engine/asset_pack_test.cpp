@@ -757,32 +757,49 @@ TEST(AssetPack, ParticlePlistsCarryTheDesignerKeysWithTheirTypes) {
 
 // --- sounds ------------------------------------------------------------------
 
-// Frames of an MPEG audio stream at 22050 Hz (MPEG-2 layer III: 576 samples a frame). The first
-// frame is the encoder's Info tag; decoders drop it and the encoder delay it records.
-std::optional<double> mp3Seconds(const std::string& bytes) {
+// An MPEG-2 layer III stream at 22050 Hz (576 samples a frame) led by the encoder's Xing tag, which
+// gives decoders the frame count and the encoder's delay and padding: the clip's exact length.
+struct Mp3 {
+    size_t frames = 0;     // frames in the stream, the tag frame included
+    size_t tagFrames = 0;  // the count the tag records
+    long samples = 0;      // what a decoder plays
+};
+
+std::optional<Mp3> readMp3(const std::string& bytes) {
     static const int kbps[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
-    size_t at = 0, frames = 0;
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    auto word = [&](size_t i) {
+        return static_cast<size_t>(byte(i)) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3);
+    };
+    Mp3 mp3;
+    size_t at = 0;
     while (at + 4 <= bytes.size()) {
-        auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
-        if (b(0) != 0xFF || (b(1) & 0xF6) != 0xF2) return std::nullopt;  // sync, MPEG-2, layer III
-        int rate = kbps[b(2) >> 4];
-        if (!rate || ((b(2) >> 2) & 3) != 0) return std::nullopt;  // 22050 Hz
-        at += 72000 * rate / 22050 + ((b(2) >> 1) & 1);
-        ++frames;
+        if (byte(at) != 0xFF || (byte(at + 1) & 0xF6) != 0xF2)
+            return std::nullopt;  // sync, MPEG-2, layer III
+        int rate = kbps[byte(at + 2) >> 4];
+        if (!rate || ((byte(at + 2) >> 2) & 3) != 0) return std::nullopt;  // 22050 Hz
+        at += 72000 * rate / 22050 + ((byte(at + 2) >> 1) & 1);
+        ++mp3.frames;
     }
-    if (at != bytes.size() || frames < 2) return std::nullopt;
-    return (frames - 1) * 576.0 / 22050;
+    size_t xing = bytes.find("Xing"), lame = bytes.find("LAME");
+    if (at != bytes.size() || xing > 64 || lame == std::string::npos || lame + 24 > bytes.size())
+        return std::nullopt;
+    if (!(word(xing + 4) & 1)) return std::nullopt;  // no frame count
+    mp3.tagFrames = word(xing + 8);
+    long delay = byte(lame + 21) << 4 | byte(lame + 22) >> 4;
+    long padding = (byte(lame + 22) & 0xF) << 8 | byte(lame + 23);
+    mp3.samples = static_cast<long>(mp3.tagFrames) * 576 - delay - padding;
+    return mp3;
 }
 
 TEST(AssetPack, ClipsAreMp3StreamsOfTheirManifestLength) {
     int checked = 0;
     for (const json& s : assetsOf("sound")) {
         const std::string name = s.at("name");
-        auto seconds = mp3Seconds(readFile(kPack + "/" + name));
-        ASSERT_TRUE(seconds) << name << " is not an MP3 stream";
-        // The stream holds the clip plus the encoder's delay and padding, under 0.13 s in all.
-        EXPECT_GE(*seconds, s.at("length").get<double>() - 0.01) << name;
-        EXPECT_LE(*seconds, s.at("length").get<double>() + 0.13) << name;
+        auto mp3 = readMp3(readFile(kPack + "/" + name));
+        ASSERT_TRUE(mp3) << name << " is not an MP3 stream with its length tag";
+        EXPECT_EQ(mp3->frames, mp3->tagFrames + 1) << name;
+        EXPECT_NEAR(mp3->samples, std::lround(s.at("length").get<double>() * 22050), 1) << name;
         ++checked;
     }
     EXPECT_GT(checked, 100);
