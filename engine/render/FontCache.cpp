@@ -8,6 +8,13 @@
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few hundred bytes once per process while it reads the
+// system's configuration (FcInit alone shows it); not ours to fix, and not
+// worth failing every label test under LeakSanitizer.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace engine {
 
 namespace {

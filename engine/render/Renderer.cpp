@@ -438,11 +438,18 @@ void Renderer::drawQuad(const TextureQuad& q) {
         minX = std::min(minX, x), maxX = std::max(maxX, x);
         minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
+    if (!std::isfinite(minX + maxX + minY + maxY)) return;
     job.x0 = static_cast<int>(std::clamp(std::floor(minX), 0.0, static_cast<double>(target->width())));
     job.x1 = static_cast<int>(std::clamp(std::ceil(maxX), 0.0, static_cast<double>(target->width())));
     job.y0 = static_cast<int>(std::clamp(std::floor(minY), 0.0, static_cast<double>(target->height())));
     job.y1 = static_cast<int>(std::clamp(std::ceil(maxY), 0.0, static_cast<double>(target->height())));
     if (job.x0 >= job.x1 || job.y0 >= job.y1) return;
+
+    job.deviceToTexel = texelToDevice.inverse();
+    // More than 65536 texels per pixel: the quad is far below a pixel, and
+    // the fixed-point steps would overflow.
+    const Affine& inv = job.deviceToTexel;
+    if (std::max({std::fabs(inv.a), std::fabs(inv.b), std::fabs(inv.c), std::fabs(inv.d)}) > 65536.0) return;
 
     cairo_surface_t* source = q.texture->getSurface();
     cairo_surface_t* ownCopy = source == target->surface() ? copySurface(source) : nullptr;
@@ -451,7 +458,7 @@ void Renderer::drawQuad(const TextureQuad& q) {
     job.source = {reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(source)),
                   cairo_image_surface_get_stride(source) / 4, cairo_image_surface_get_width(source) - 1,
                   cairo_image_surface_get_height(source) - 1};
-    job.deviceToTexel = texelToDevice.inverse();
+
     job.texelToQuad = toQuad;
     job.u0 = u0, job.v0 = v0, job.u1 = u1, job.v1 = v1;
     job.clip = q.clip && q.clip->size() >= 3 ? q.clip : nullptr;
