@@ -98,6 +98,7 @@ Fit bestFit(cairo_t* cr, const std::string& text, double w, double h) {
     for (size_t i = 1; i + 1 < text.size(); ++i) {
         char c = text[i];
         if (c != '_' && c != ' ' && c != '-' && c != '.') continue;
+        if (std::min(i + 1, text.size() - i - 1) * 3 < text.size()) continue;  // keep the lines balanced
         std::vector<std::string> two{text.substr(0, i + 1), text.substr(i + 1)};
         double s = fitSize(cr, two, w, h);
         if (s > best.size * 1.15) best = {two, s};

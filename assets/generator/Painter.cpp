@@ -74,8 +74,8 @@ void longScreen(const Picture& p, bool tall) {
     double along = tall ? p.h : p.w;
     for (double at = 256; at < along; at += 512) {
         if (tall)
-            p.canvas.label(name + "  row " + std::to_string(static_cast<int>(p.h - at)), p.w * 0.1, at - 40,
-                           p.w * 0.8, 80);
+            p.canvas.label(name + "  " + std::to_string(static_cast<int>(p.h - at)) + " up", p.w * 0.1,
+                           at - 40, p.w * 0.8, 80);
         else
             p.canvas.label(name + "  x " + std::to_string(static_cast<int>(at)), at - 200, p.h * 0.45, 400,
                            80);

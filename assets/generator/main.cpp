@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "Canvas.h"
 #include "Files.h"
 #include "Manifest.h"
 #include "Painter.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "asset_generator: %s\n", e.what());
         return 1;
     }
+
+    // Font lookup sets up state shared by every picture on first use: do it before the workers start.
+    assetgen::Canvas(64, 32).label("Aa", 0, 0, 64, 32);
 
     std::atomic<size_t> next{0};
     std::mutex failuresLock;
