@@ -8,15 +8,18 @@
 
 namespace engine {
 
+void renderSceneInto(Scene* scene, Canvas& canvas, const Color4F& background) {
+    canvas.clear(background);
+    if (!scene || !canvas.valid()) return;
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->pushTarget(&canvas);
+    scene->visit(renderer, DrawState{});
+    renderer->popTarget(&canvas);
+}
+
 RefPtr<Image> renderSceneToImage(Scene* scene, const Size& size, const Color4F& background) {
     Canvas canvas(static_cast<int>(size.width), static_cast<int>(size.height));
-    canvas.clear(background);
-    if (scene && canvas.valid()) {
-        Renderer* renderer = Director::getInstance()->getRenderer();
-        renderer->pushTarget(&canvas);
-        scene->visit(renderer, DrawState{});
-        renderer->popTarget(&canvas);
-    }
+    renderSceneInto(scene, canvas, background);
     RefPtr<Image> image(canvas.newImage());
     image->release();  // the handle holds the only reference
     return image;

@@ -5,8 +5,13 @@
 
 namespace engine {
 
+class Canvas;
 class Image;
 class Scene;
+
+// Fills the canvas with `background` and draws the scene over it (a window
+// redraws its canvas this way every frame).
+void renderSceneInto(Scene* scene, Canvas& canvas, const Color4F& background = Color4F(0.f, 0.f, 0.f, 1.f));
 
 // Draws a scene (a running transition draws both of its scenes) on a canvas
 // of `size` points filled with `background`, as the screen shows it, and
