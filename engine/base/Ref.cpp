@@ -18,8 +18,10 @@ Ref* Ref::autorelease() {
 }
 
 AutoreleasePool& AutoreleasePool::getInstance() {
-    static AutoreleasePool pool;
-    return pool;
+    // Never destroyed: objects still pooled at exit may reach other engine
+    // singletons from their destructors, which may already be gone.
+    static AutoreleasePool* pool = new AutoreleasePool;
+    return *pool;
 }
 
 void AutoreleasePool::clear() {
