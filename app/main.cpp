@@ -164,9 +164,9 @@ int main(int argc, char** argv) {
             writer->write(TraceEvent{engineTime(), "log", {{"text", Value(line)}}});
         });
     }
-    std::string shotDir = o.shots;
-    if (shotDir.empty()) shotDir = o.trace.empty() ? "out" : fs::path(o.trace).parent_path().string();
-    if (shotDir.empty()) shotDir = ".";
+    fs::path shotDir = o.shots;
+    if (shotDir.empty()) shotDir = o.trace.empty() ? fs::path("out") : fs::path(o.trace).parent_path();
+    if (shotDir.empty()) shotDir = fs::current_path();
 
     installDesktopHost(o.writable);
     GameApplication app;
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     if (!commands.empty()) {
         runReplay(harness, commands, [&](const std::string& name) {
             fs::create_directories(shotDir);
-            std::string path = (fs::path(shotDir) / (name + ".png")).string();
+            std::string path = (shotDir / (name + ".png")).string();
             Director* d = Director::getInstance();
             RefPtr<Image> picture = renderSceneToImage(d->getRunningScene(), d->getWinSize());
             if (!picture || !picture->saveToPath(path, false)) log("icetruck: could not write shot %s", path.c_str());

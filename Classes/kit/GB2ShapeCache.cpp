@@ -1,6 +1,11 @@
 #include "kit/GB2ShapeCache.h"
 
-#include <algorithm>
+// Box2D's polygon fills only the vertices in use, and GCC's optimiser then
+// warns that copying a shape into the cache copies the unused rest. The copy
+// is harmless: Box2D never reads past the vertex count.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <cmath>
 
 #include "engine/assets/FileUtils.h"

@@ -382,7 +382,11 @@ bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<u
         log("FileUtils: cannot write \"%s\": folder %s: %s", name.c_str(), dir.c_str(), ec.message().c_str());
         return false;
     }
-    std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    // A hidden sibling, so a half-written file never shows under the real name.
+    std::string hidden = target.filename().string();
+    hidden.insert(hidden.begin(), '.');
+    hidden.append(".XXXXXX");
+    std::string temp = (dir / hidden).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         log("FileUtils: cannot write \"%s\": %s", name.c_str(), std::strerror(errno));
