@@ -158,8 +158,9 @@ void Harness::clearRecords() {
 }
 
 std::vector<std::string> Harness::missingAssetLines() const {
-    static const char* const kMarkers[] = {"cannot read", "cannot load", "Missing asset", "not found",
-                                           "Error reading"};
+    // The words the engine's loaders use when a file is missing or unreadable.
+    static const char* const kMarkers[] = {"cannot read", "cannot load", "could not be read", "not found",
+                                           "Error reading", "no installed font matches"};
     std::vector<std::string> out;
     for (const auto& l : logs_)
         for (const char* m : kMarkers)

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/Touch.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/ParticleSystemQuad.h"
+#include "engine/scene/Sprite.h"
+#include "engine/testing/Harness.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+using namespace engine::testing;
+
+namespace {
+
+class Recording : public Layer {
+public:
+    std::vector<std::string> calls;
+    bool init() override {
+        Layer::init();
+        auto* l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [this](Touch* t, Event*) {
+            calls.push_back("began " + toString(t->getLocation()));
+            return true;
+        };
+        l->onTouchMoved = [this](Touch* t, Event*) { calls.push_back("moved " + toString(t->getLocation())); };
+        l->onTouchEnded = [this](Touch* t, Event*) { calls.push_back("ended " + toString(t->getLocation())); };
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, this);
+        return true;
+    }
+};
+
+class RecordingApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* scene = Scene::create();
+        layer = new Recording();
+        layer->init();
+        layer->autorelease();
+        scene->addChild(layer);
+        Director::getInstance()->runWithScene(scene);
+        return true;
+    }
+    Recording* layer = nullptr;
+};
+
+TEST(Harness, DragWalksThePathOneMovePerFrame) {
+    Harness h;
+    RecordingApp app;
+    h.boot(app);
+    h.drag({{0, 0}, {30, 0}, {30, 30}}, 0.1);  // 6 frames over 60 points
+    ASSERT_EQ(h.layer<Recording>(), app.layer);
+    const std::vector<std::string> expected = {"began (0, 0)",   "moved (10, 0)",  "moved (20, 0)",
+                                               "moved (30, 0)",  "moved (30, 10)", "moved (30, 20)",
+                                               "moved (30, 30)", "ended (30, 30)"};
+    EXPECT_EQ(app.layer->calls, expected);
+    EXPECT_NEAR(h.now(), 8.0 / 60.0, 1e-9);
+}
+
+TEST(Harness, MissingAssetsShowInTheirOwnList) {
+    testsupport::TempDir assets;
+    HarnessOptions o;
+    o.assetDirs = {assets.path()};
+    Harness h(o);
+    EXPECT_TRUE(h.missingAssetLines().empty());
+    auto* sprite = Sprite::create("nowhere.png");
+    ASSERT_NE(sprite, nullptr);  // an empty sprite, not a null
+    EXPECT_EQ(sprite->getContentSize(), Size::ZERO);
+    SimpleAudioEngine::getInstance()->playEffect("silence.mp3");
+    ParticleSystemQuad::create("burst.plist");
+    const auto lines = h.missingAssetLines();
+    for (const char* name : {"nowhere.png", "silence.mp3", "burst.plist"}) {
+        bool named = false;
+        for (const auto& l : lines) named = named || l.find(name) != std::string::npos;
+        EXPECT_TRUE(named) << name << " in " << ::testing::PrintToString(lines);
+    }
+    h.clearRecords();
+    Sprite::create();  // an empty sprite asked for as such is no missing asset
+    EXPECT_TRUE(h.missingAssetLines().empty());
+    // Each harness starts with a fresh writable folder.
+    EXPECT_FALSE(h.writablePath().empty());
+}
+
+}  // namespace
