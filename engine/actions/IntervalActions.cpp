@@ -104,6 +104,14 @@ void JumpTo::startWithTarget(Node* target) {
     delta_ = end_ - start_;
 }
 
+void JumpTo::update(float t) {
+    // start + (end - start) can miss the end by a rounding step.
+    if (t == 1.f && target_)
+        target_->setPosition(end_);
+    else
+        JumpBy::update(t);
+}
+
 // --- scale and rotation ---------------------------------------------------------
 
 ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
@@ -158,7 +166,9 @@ void RotateTo::startWithTarget(Node* target) {
 }
 
 void RotateTo::update(float t) {
-    if (target_) target_->setRotation(start_ + diff_ * t);
+    // The turn takes the short way, which may end a whole turn away from the
+    // angle asked for; the end is the angle asked for, the same on screen.
+    if (target_) target_->setRotation(t == 1.f ? dst_ : start_ + diff_ * t);
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {

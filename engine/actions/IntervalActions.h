@@ -47,6 +47,7 @@ class JumpTo : public JumpBy {
 public:
     static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
 
 private:
     Vec2 end_;

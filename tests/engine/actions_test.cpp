@@ -80,6 +80,24 @@ TEST_F(ActionsTest, AbsoluteActionsLandExactlyAt60Fps) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionsTest, RotationsAndJumpsEndOnTheGivenValues) {
+    // A gauge needle resting at 313 swings to 126 the short way and comes back.
+    node->setRotation(313.f);
+    node->runAction(Sequence::create(RotateTo::create(2.f, 126.f), DelayTime::create(0.5f),
+                                     RotateTo::create(1.f, 313.f)));
+    frames(60);
+    EXPECT_NEAR(node->getRotation(), 313.f + 173.f / 2.f, 0.01f);  // up through 360, not down through 180
+    frames(60);
+    EXPECT_EQ(node->getRotation(), 126.f);
+    frames(90);
+    EXPECT_EQ(node->getRotation(), 313.f);
+    // An end point that the start plus the difference misses in float.
+    node->setPosition(33.3f, -1300.3f);
+    node->runAction(JumpTo::create(0.5f, Vec2(0.2f, 7.77f), 30.f, 2));
+    frames(30);
+    EXPECT_EQ(node->getPosition(), Vec2(0.2f, 7.77f));
+}
+
 TEST_F(ActionsTest, RotateToTakesTheShorterWay) {
     node->setRotation(350.f);
     node->runAction(RotateTo::create(1.f, 10.f));
