@@ -54,12 +54,23 @@ void TransitionScene::onExit() {
     Scene::onExit();
     getEventDispatcher()->setEnabled(true);
     outScene_->onExit();
-    inScene_->onEnterTransitionDidFinish();
+    if (Director::getInstance()->getRunningScene() == inScene_) {
+        inScene_->onEnterTransitionDidFinish();
+        return;
+    }
+    // Cut short by another replacement: the incoming scene never takes over
+    // and leaves with the outgoing one, so nothing of it keeps running.
+    abandoned_ = true;
+    if (inScene_->isRunning()) {
+        inScene_->onExitTransitionDidStart();
+        inScene_->onExit();
+    }
 }
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
     outScene_->cleanup();
+    if (abandoned_) inScene_->cleanup();
 }
 
 void TransitionScene::hideOutShowIn() {
@@ -76,9 +87,15 @@ void TransitionScene::finish() {
     outScene_->setPosition(0, 0);
     outScene_->setScale(1.f);
     outScene_->setRotation(0.f);
-    // On the next frame, so that the action calling finish completes first.
-    Scene* in = inScene_;
-    scheduleOnce([in](float) { Director::getInstance()->replaceScene(in); }, 0.f, "TransitionScene::finish");
+    // On the next frame, so that the action calling finish completes first;
+    // and only while this transition is on screen: one that another
+    // transition has replaced must not take over from it.
+    scheduleOnce(
+        [this](float) {
+            if (Director::getInstance()->getRunningScene() == this)
+                Director::getInstance()->replaceScene(inScene_);
+        },
+        0.f, "TransitionScene::finish");
 }
 
 void TransitionScene::visit(Renderer* renderer, const DrawState& parentState) {

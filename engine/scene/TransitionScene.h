@@ -10,7 +10,9 @@ namespace engine {
 // timers and actions run from then); `finish` shows the incoming scene and
 // asks the director to replace the transition by it on the next frame;
 // when the transition leaves, the gate opens again, the outgoing scene
-// exits and the incoming scene hears that its entry is complete.
+// exits and the incoming scene hears that its entry is complete. A
+// transition replaced before it finished takes its incoming scene out with
+// the outgoing one.
 class TransitionScene : public Scene {
 public:
     static TransitionScene* create(float duration, Scene* scene);
@@ -34,6 +36,9 @@ protected:
     Scene* outScene_ = nullptr;
     float duration_ = 0.f;
     bool inSceneOnTop_ = true;
+
+private:
+    bool abandoned_ = false;  // left before the incoming scene took over
 };
 
 }  // namespace engine

@@ -155,12 +155,14 @@ void Director::applyNextScene() {
         std::string via = newTransition ? classNameOf(newTransition) : "replace";
         emitEvent("scene", {{"name", Value(sceneLayerClassName(next))}, {"via", Value(via)}});
     }
+    // The new scene runs before the old one exits, so that a transition cut
+    // short can tell that its incoming scene is not the one taking over.
+    runningScene_ = next;  // keeps the reference taken by replaceScene
     if (!newTransition && old) {
         old->onExitTransitionDidStart();
         old->onExit();
         old->cleanup();
     }
-    runningScene_ = next;  // keeps the reference taken by replaceScene
     if (!oldTransition || !endOfTransition) {
         next->onEnter();
         if (!newTransition) next->onEnterTransitionDidFinish();

@@ -297,4 +297,50 @@ TEST_F(CoreTest, TransitionStartsTheIncomingSceneAndHoldsTheGate) {
     EXPECT_EQ(sceneEvents, 1);
 }
 
+TEST_F(CoreTest, AReplacementDuringATransitionEndsBothOfItsScenes) {
+    // A scene whose content counts its own action steps and timer firings.
+    struct Ticking {
+        RefPtr<Scene> scene{Scene::create()};
+        RefPtr<Node> content{Node::create()};
+        int ticks = 0;
+        Ticking() {
+            scene->addChild(content.get());
+            content->runAction(RepeatForever::create(
+                Sequence::create(DelayTime::create(0.1f), CallFunc::create([this] { ++ticks; }))));
+            content->schedule([this](float) { ++ticks; }, 0.1f, "tick");
+        }
+    };
+    for (bool byTransition : {false, true}) {
+        SCOPED_TRACE(byTransition ? "cut short by another transition" : "cut short by a plain replacement");
+        Ticking incoming;
+        auto* t = TransitionScene::create(1.0f, incoming.scene.get());
+        // Due while the next transition runs, with this one as its outgoing scene.
+        t->scheduleOnce([t](float) { t->finish(); }, 0.25f, "end");
+        Director::getInstance()->replaceScene(t);
+        frames(12);
+        EXPECT_GT(incoming.ticks, 0);
+        auto* last = Scene::create();
+        Director::getInstance()->replaceScene(byTransition ? TransitionScene::create(0.5f, last) : last);
+        frames(1);
+        if (byTransition) {
+            Director::getInstance()->getRunningScene()->scheduleOnce(
+                [](float) {
+                    static_cast<TransitionScene*>(Director::getInstance()->getRunningScene())->finish();
+                },
+                0.5f, "end");
+            frames(32);
+        }
+        EXPECT_EQ(Director::getInstance()->getRunningScene(), last);
+        EXPECT_FALSE(incoming.scene->isRunning());
+        EXPECT_FALSE(incoming.content->isRunning());
+        const int ticks = incoming.ticks;
+        frames(30);
+        EXPECT_EQ(incoming.ticks, ticks);
+        EXPECT_EQ(incoming.content->getNumberOfRunningActions(), 0u);
+        EXPECT_TRUE(Director::getInstance()->getEventDispatcher()->isEnabled());
+        incoming.content->cleanup();  // the counters go with this iteration
+        scene = last;
+    }
+}
+
 }  // namespace
