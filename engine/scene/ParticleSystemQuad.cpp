@@ -124,14 +124,21 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& d, const std::string
     particles_.clear();
     total_ = 0;
     active_ = false;
-    const int maxParticles = static_cast<int>(number(d, "maxParticles", -1.f));
-    if (maxParticles <= 0 || d.find("particleLifespan") == d.end()) {
+    const float maxParticles = number(d, "maxParticles", -1.f);
+    if (!(maxParticles >= 1.f) || d.find("particleLifespan") == d.end()) {
         log("ParticleSystemQuad: \"%s\" is not a particle system (no maxParticles or particleLifespan); "
             "the system stays empty",
             name.c_str());
         return false;
     }
-    total_ = maxParticles;
+    // Every particle's room is taken up front; a damaged count must not ask
+    // for more memory than the machine has.
+    if (maxParticles > static_cast<float>(PARTICLE_LIMIT)) {
+        log("ParticleSystemQuad: \"%s\" asks for %.0f particles, more than %d; the system stays empty",
+            name.c_str(), static_cast<double>(maxParticles), PARTICLE_LIMIT);
+        return false;
+    }
+    total_ = static_cast<int>(maxParticles);
     particles_.reserve(static_cast<size_t>(total_));
     mode_ = static_cast<int>(number(d, "emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
     duration_ = number(d, "duration", DURATION_INFINITY);

@@ -24,6 +24,9 @@ public:
     enum class Mode { GRAVITY, RADIUS };
     static constexpr float DURATION_INFINITY = -1.f;
     static constexpr float START_SIZE_EQUAL_TO_END_SIZE = -1.f;
+    // More particles than any designer file uses; a file asking for more is
+    // refused as damaged.
+    static constexpr int PARTICLE_LIMIT = 100000;
 
     static ParticleSystemQuad* create(const std::string& plistFile);
     ParticleSystemQuad();

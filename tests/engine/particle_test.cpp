@@ -219,7 +219,10 @@ TEST_F(ParticleTest, EmbeddedGzippedPictureIsUsedWhenTheFileIsMissing) {
 TEST_F(ParticleTest, BadFilesGiveAnEmptySystemAndALogLineNamingThem) {
     files.asset("garbage.plist", "<plist><dict><key>maxParticles</key>");
     files.asset("wrong.plist", plist({{"speed", "3"}}));
-    for (const char* name : {"missing.plist", "garbage.plist", "wrong.plist"}) {
+    Fields huge = steadyFountain();
+    huge["maxParticles"] = "1000000000";
+    files.asset("huge.plist", plist(huge));
+    for (const char* name : {"missing.plist", "garbage.plist", "wrong.plist", "huge.plist"}) {
         SCOPED_TRACE(name);
         logs.clear();
         ParticleSystemQuad* system = ParticleSystemQuad::create(name);
