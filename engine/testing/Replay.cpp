@@ -1,7 +1,9 @@
 #include "engine/testing/Replay.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -12,6 +14,10 @@
 namespace engine::testing {
 
 namespace {
+
+// Values beyond these do not fit the types they are read into.
+constexpr double kMaxPoint = std::numeric_limits<float>::max();
+constexpr double kSeedEnd = 18446744073709551616.0;  // 2^64
 
 bool readNumber(std::istringstream& in, double& v) {
     std::string word;
@@ -47,13 +53,15 @@ bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::
         if (verb == "down" || verb == "move" || verb == "up") {
             double x, y;
             if (!readNumber(in, x) || !readNumber(in, y)) return fail("expected X and Y");
+            if (std::fabs(x) > kMaxPoint || std::fabs(y) > kMaxPoint) return fail("X or Y out of range");
             c.point = Vec2(static_cast<float>(x), static_cast<float>(y));
             c.kind = verb == "down" ? ReplayCommand::Kind::Down
                      : verb == "move" ? ReplayCommand::Kind::Move
                                       : ReplayCommand::Kind::Up;
         } else if (verb == "key") {
             double code;
-            if (!readNumber(in, code) || code < 0 || code != std::floor(code)) return fail("expected a key code");
+            if (!readNumber(in, code) || code < 0 || code > INT_MAX || code != std::floor(code))
+                return fail("expected a key code");
             c.kind = ReplayCommand::Kind::Key;
             c.code = static_cast<int>(code);
         } else if (verb == "background") {
@@ -67,7 +75,8 @@ bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::
             c.kind = ReplayCommand::Kind::Shot;
         } else if (verb == "seed") {
             double s;
-            if (!readNumber(in, s) || s < 0 || s != std::floor(s)) return fail("expected a whole seed");
+            if (!readNumber(in, s) || s < 0 || s >= kSeedEnd || s != std::floor(s))
+                return fail("expected a whole seed");
             c.kind = ReplayCommand::Kind::Seed;
             c.seed = static_cast<unsigned long long>(s);
         } else if (verb == "end") {
