@@ -18,10 +18,13 @@ namespace gbox2d {
 namespace {
 
 // Why Box2D's polygon `Set` would refuse these vertices (it asserts on a
-// degenerate polygon) or change them (its convex hull drops vertices that make
-// a dent or lie on an edge); null when it keeps them all. Welding and the hull
-// walk follow Box2D's own steps, in the same float arithmetic.
-const char* polygonProblem(const std::vector<b2Vec2>& points) {
+// degenerate polygon); null when it takes them. `Set` builds the convex
+// outline of what it takes, dropping welded duplicates and vertices that make a
+// dent or lie on an edge; `outline` gets the number of vertices it keeps.
+// Welding and the hull walk follow Box2D's own steps, in the same float
+// arithmetic.
+const char* polygonProblem(const std::vector<b2Vec2>& points, size_t& outline) {
+    outline = 0;
     if (points.size() < 3) return "fewer than 3 vertices";
     if (points.size() > b2_maxPolygonVertices) return "more than 8 vertices";
     for (const auto& p : points)
@@ -59,7 +62,6 @@ const char* polygonProblem(const std::vector<b2Vec2>& points) {
     }
     const int m = static_cast<int>(hull.size());
     if (m < 3) return "degenerate: all vertices on one line";
-    if (m < n) return "not convex: a vertex lies inside the outline or on an edge";
 
     float area = 0.f;
     const b2Vec2 s = ps[hull[0]];
@@ -72,6 +74,7 @@ const char* polygonProblem(const std::vector<b2Vec2>& points) {
     }
     // Box2D asserts area > epsilon; the margin keeps rounding on our side.
     if (area <= 2.f * b2_epsilon) return "degenerate: no area";
+    outline = static_cast<size_t>(m);
     return nullptr;
 }
 
@@ -117,11 +120,16 @@ struct FileReader {
         for (size_t i = 0; i < list.size(); ++i) {
             std::vector<b2Vec2> points;
             for (const auto& vertex : list[i].asValueVector()) points.push_back(metres(vertex));
-            if (const char* problem = polygonProblem(points)) {
+            size_t outline = 0;
+            if (const char* problem = polygonProblem(points, outline)) {
                 log("GB2ShapeCache: %s: body \"%s\": polygon %zu skipped (%zu vertices): %s", file.c_str(),
                     body.c_str(), i, points.size(), problem);
                 continue;
             }
+            if (outline < points.size())
+                log("GB2ShapeCache: %s: body \"%s\": polygon %zu is not convex (%zu vertices); its convex "
+                    "outline of %zu is used",
+                    file.c_str(), body.c_str(), i, points.size(), outline);
             b2PolygonShape shape;
             shape.Set(points.data(), static_cast<int32>(points.size()));
             out.fixtures.push_back({def, shape, static_cast<int>(def.userData.pointer)});
@@ -155,11 +163,17 @@ GB2ShapeCache* GB2ShapeCache::getInstance() {
 
 void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
     auto& files = FileUtils::getInstance();
-    if (!files.isFileExist(plist)) {
+    // Missing, malformed, or a list rather than a dictionary: no shape file to
+    // read. A file of no bytes, or a dictionary of no entries, is an empty one.
+    Value root;
+    const bool exists = files.isFileExist(plist);
+    const bool read = exists && files.loadPlist(plist, root);
+    const bool blank = exists && !read && files.getDataFromFile(plist).empty();
+    if (!blank && (!read || root.getType() != Value::Type::MAP)) {
         log("Shape-file not found: %s", plist.c_str());
         return;
     }
-    ValueMap dict = files.getValueMapFromFile(plist);
+    ValueMap& dict = root.asValueMap();
     if (dict.empty()) {
         log("plist file empty or not existing: %s", plist.c_str());
         return;

@@ -36,7 +36,8 @@ public:
 
     // Reads a shape file. Everything Box2D would reject is refused here first,
     // with a log line: a file without a positive "ptm_ratio", polygons of fewer
-    // than 3 or more than 8 vertices, and degenerate or non-convex ones.
+    // than 3 or more than 8 vertices, and degenerate ones. A polygon that is not
+    // convex gets Box2D's convex outline of it, with a log line.
     void addShapesWithFile(const std::string& plist);
     // Adds the outline's fixtures to the body; an unknown name adds none and
     // logs a line.

@@ -149,6 +149,7 @@ TEST_F(PhysicsShapeTest, EntriesWithoutUsableFixturesAndBadPolygonsAreSkippedWit
                                {"{0,0}", "{0,0}", "{0,0}"},                         // one point
                                {"{0,0}", "{64,0}", "{32,8}", "{64,64}", "{0,64}"},  // a dent
                                kSquare,
+                               {"{0,0}", "{32,0}", "{64,0}", "{64,64}", "{64,64}"},  // on an edge, twice
                            }),
                            "<dict><key>fixture_type</key><string>CIRCLE</string>"
                            "<key>circle</key><dict><key>radius</key><real>0</real></dict></dict>",
@@ -164,14 +165,19 @@ TEST_F(PhysicsShapeTest, EntriesWithoutUsableFixturesAndBadPolygonsAreSkippedWit
 
     const auto* polys = outline("polys");
     ASSERT_NE(polys, nullptr);
-    ASSERT_EQ(polys->fixtures.size(), 2u);  // the square and the last triangle
-    EXPECT_EQ(std::get<b2PolygonShape>(polys->fixtures[0].shape).m_count, 4);
-    EXPECT_EQ(std::get<b2PolygonShape>(polys->fixtures[1].shape).m_count, 3);
-    for (const char* skipped :
+    // The dent and the doubled vertex keep Box2D's convex outline of them, as
+    // its `Set` makes it; the square; the last triangle.
+    ASSERT_EQ(polys->fixtures.size(), 4u);
+    const int counts[] = {4, 4, 3, 3};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::get<b2PolygonShape>(polys->fixtures[i].shape).m_count, counts[i]) << i;
+    for (const char* line :
          {"polygon 0 skipped (9 vertices)", "polygon 1 skipped (2 vertices)",
           "polygon 2 skipped (3 vertices): degenerate", "polygon 3 skipped (3 vertices)",
-          "polygon 4 skipped (5 vertices): not convex", "circle skipped"})
-        EXPECT_EQ(logs.count({skipped, "polys", "bad.plist"}), 1) << skipped;
+          "polygon 4 is not convex (5 vertices); its convex outline of 4",
+          "polygon 6 is not convex (5 vertices); its convex outline of 3", "circle skipped"})
+        EXPECT_EQ(logs.count({line, "polys", "bad.plist"}), 1) << line;
+    EXPECT_EQ(logs.count({"polygon 5"}), 0) << "a convex polygon goes in as it is";
     // The circle entry without filter keys keeps Box2D's defaults, and says so.
     EXPECT_EQ(logs.count({"lacks filter_categoryBits", "polys"}), 1);
 }
@@ -179,6 +185,9 @@ TEST_F(PhysicsShapeTest, EntriesWithoutUsableFixturesAndBadPolygonsAreSkippedWit
 TEST_F(PhysicsShapeTest, FilesThatCannotBeUsedLoadNothing) {
     const Bodies bodies = {{"file_body", {polygonFixture({kSquare})}}};
     box.asset("empty.plist", "<plist version=\"1.0\"><dict/></plist>");
+    box.asset("blank.plist", "");
+    box.asset("broken.plist", "<plist version=\"1.0\"><dict><key>metadata</key>");
+    box.asset("list.plist", "<plist version=\"1.0\"><array><string>x</string></array></plist>");
     box.asset("no_ptm.plist", shapeFile(bodies, "<key>format</key><integer>1</integer>"));
     box.asset("zero_ptm.plist", shapeFile(bodies,
                                           "<key>format</key><integer>1</integer>"
@@ -191,7 +200,10 @@ TEST_F(PhysicsShapeTest, FilesThatCannotBeUsedLoadNothing) {
         const char* line;
     };
     const Case cases[] = {{"missing.plist", "Shape-file not found"},
+                          {"broken.plist", "Shape-file not found"},
+                          {"list.plist", "Shape-file not found"},
                           {"empty.plist", "plist file empty or not existing"},
+                          {"blank.plist", "plist file empty or not existing"},
                           {"no_ptm.plist", "ptm_ratio"},
                           {"zero_ptm.plist", "ptm_ratio"},
                           {"negative_ptm.plist", "ptm_ratio"}};
