@@ -96,14 +96,18 @@ BlendMode blendModeOf(const json& slot) {
 
 // The latest "time" of any key below `node`, for the parts of an animation
 // that are not applied (events, draw order, deforms, constraints) but still
-// count towards its length.
-float latestKeyTime(const json& node) {
+// count towards its length. Exports put keys at most five levels down; deeper
+// levels of a damaged file are not searched, so they cannot exhaust the stack.
+constexpr int kMaxKeyDepth = 16;
+
+float latestKeyTime(const json& node, int depth = 0) {
     float latest = 0.f;
+    if (depth > kMaxKeyDepth) return latest;
     if (node.is_object()) {
         latest = number(node, "time", 0.f);
-        for (const auto& [k, v] : node.items()) latest = std::max(latest, latestKeyTime(v));
+        for (const auto& [k, v] : node.items()) latest = std::max(latest, latestKeyTime(v, depth + 1));
     } else if (node.is_array()) {
-        for (const json& v : node) latest = std::max(latest, latestKeyTime(v));
+        for (const json& v : node) latest = std::max(latest, latestKeyTime(v, depth + 1));
     }
     return latest;
 }

@@ -509,6 +509,18 @@ TEST_F(SkeletonTest, StrayValuesReadAsDefaults) {
     EXPECT_FLOAT_EQ(skeleton.findBone("root")->getRotation(), 9.f);
 }
 
+TEST_F(SkeletonTest, DeeplyNestedSectionsAreReadWithoutRunningOutOfStack) {
+    // Sections that are not applied still count towards the length; a damaged
+    // file may nest them far deeper than any export does.
+    const int depth = 200000;
+    std::string nested = std::string(depth, '[') + R"({"time": 2})" + std::string(depth, ']');
+    auto data =
+        read(R"({"bones": [{"name": "root"}], "animations": {"a": {"events": [{"time": 1.5}], "deep": )" +
+             nested + "}}}");
+    ASSERT_TRUE(data);
+    EXPECT_FLOAT_EQ(data->findAnimation("a")->getDuration(), 1.5f);
+}
+
 // --- tracks on the clock -----------------------------------------------------
 
 TEST_F(SkeletonTest, QueuedAnimationsStartWhenTheirTimeComes) {
