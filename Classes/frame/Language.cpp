@@ -64,14 +64,17 @@ const char* VeskMultiLanguageString(std::string key) {
         if (stored >= 0 && stored < kLanguageCount) LanguageID = stored;
     }
     if (towerPositions) {
-        auto it = towerPositions->find(key);
-        if (it != towerPositions->end()) {
+        // Read only: a non-const read of an entry that is not a list would turn it into one.
+        const ValueMap& dictionary = *towerPositions;
+        auto it = dictionary.find(key);
+        if (it != dictionary.end()) {
             const ValueVector& texts = it->second.asValueVector();
             if (static_cast<size_t>(LanguageID) < texts.size() &&
                 texts[LanguageID].getType() == Value::Type::STRING)
                 return keepForRun(texts[LanguageID].asString());
             log("Translated string \"%s\" has no entry for language %d", key.c_str(), LanguageID);
-            if (static_cast<size_t>(kEnglishID) < texts.size()) return keepForRun(texts[kEnglishID].asString());
+            if (static_cast<size_t>(kEnglishID) < texts.size())
+                return keepForRun(texts[kEnglishID].asString());
             return keepForRun(key);
         }
     }

@@ -64,9 +64,9 @@ TEST(StartUp, TheHostAndAnalyticsSeeTheStepsInOrder) {
         if (e.ev == "host" || e.ev == "scene")
             calls.push_back(e.ev == "scene" ? "scene:" + e.get("name").asString()
                                             : e.get("method").asString() + ":" + e.get("arg").asString());
-    const std::vector<std::string> expected = {"call_multilang:13",
-                                               std::string("setTrackerWithTrackingId:") + hostSettings().trackingId,
-                                               "hideMore:", "scene:SplashActivity"};
+    const std::vector<std::string> expected = {
+        "call_multilang:13", std::string("setTrackerWithTrackingId:") + hostSettings().trackingId,
+        "hideMore:", "scene:SplashActivity"};
     EXPECT_EQ(calls, expected);
 
     Director* d = Director::getInstance();
@@ -111,11 +111,11 @@ TEST(Language, ChoiceTable) {
         int expected;
     };
     const Case cases[] = {
-        {"fr", false, 0, false, 19}, {"hr", false, 0, false, 22}, {"lv", false, 0, false, 31},
-        {"th", false, 0, false, 49}, {"pt", false, 0, false, 38}, {"en", false, 0, false, 13},
-        {"en_US", false, 0, false, 13}, {"", false, 0, false, 13}, {"xx", false, 0, false, 13},
-        {"em", false, 0, false, 12}, {"de", true, 41, true, 41}, {"de", false, 41, true, 10},
-        {"fr", true, 19, true, 19}, {"fr", true, 77, true, 19}, {"fr", true, -1, true, 19},
+        {"fr", false, 0, false, 19},    {"hr", false, 0, false, 22}, {"lv", false, 0, false, 31},
+        {"th", false, 0, false, 49},    {"pt", false, 0, false, 38}, {"en", false, 0, false, 13},
+        {"en_US", false, 0, false, 13}, {"", false, 0, false, 13},   {"xx", false, 0, false, 13},
+        {"em", false, 0, false, 12},    {"de", true, 41, true, 41},  {"de", false, 41, true, 10},
+        {"fr", true, 19, true, 19},     {"fr", true, 77, true, 19},  {"fr", true, -1, true, 19},
         {"fr", true, 0, false, 0},
     };
     for (const auto& c : cases) {
@@ -145,13 +145,18 @@ TEST(Language, LookupPresentMissingAndShortEntries) {
     for (int i = 0; i < kLanguageCount; ++i) plist += "<string>t" + std::to_string(i) + "</string>";
     plist += "</array><key>Short</key><array>";
     for (int i = 0; i < 15; ++i) plist += "<string>s" + std::to_string(i) + "</string>";
-    plist += "</array><key>Tiny</key><array><string>only</string></array></dict></plist>";
+    plist +=
+        "</array><key>Tiny</key><array><string>only</string></array>"
+        "<key>Plain</key><string>not a list</string></dict></plist>";
     dir.write("MultiLanguage.plist", plist);
     Booted b(packOptions("fr", {dir.path()}));
     b.boot();
     EXPECT_STREQ(VeskMultiLanguageString("Try Again!"), "t19");
     EXPECT_STREQ(VeskMultiLanguageString("Short"), "s13");  // English entry of a short array
     EXPECT_STREQ(VeskMultiLanguageString("Tiny"), "Tiny");  // no English entry: the key
+    EXPECT_STREQ(VeskMultiLanguageString("Plain"), "Plain");
+    EXPECT_EQ(towerPositions->at("Plain").asString(), "not a list")
+        << "a lookup leaves the dictionary as it is";
     const char* missing = VeskMultiLanguageString(std::string("Not there"));
     EXPECT_STREQ(missing, "Not there");
     EXPECT_TRUE(b.harness.logged("\"Not there\""));
@@ -213,9 +218,9 @@ TEST(Lifecycle, PausedEngineHoldsTheMenusTimers) {
 TEST(App, HeadlessReplayWritesATraceThatStartsWithStartUp) {
     testsupport::TempDir dir;
     dir.write("script.replay", "0 seed 3\n0.5 shot first\n1 end\n");
-    std::string cmd = std::string("\"") + ICETRUCK_APP_PATH + "\" --headless --replay \"" + dir.file("script.replay") +
-                      "\" --trace \"" + dir.file("out/trace.jsonl") + "\" --writable \"" + dir.file("w") +
-                      "\" > \"" + dir.file("log.txt") + "\" 2>&1";
+    std::string cmd = std::string("\"") + ICETRUCK_APP_PATH + "\" --headless --replay \"" +
+                      dir.file("script.replay") + "\" --trace \"" + dir.file("out/trace.jsonl") +
+                      "\" --writable \"" + dir.file("w") + "\" > \"" + dir.file("log.txt") + "\" 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.read("log.txt");
     std::istringstream trace(dir.read("out/trace.jsonl"));
     std::vector<std::string> lines;
@@ -223,7 +228,8 @@ TEST(App, HeadlessReplayWritesATraceThatStartsWithStartUp) {
         if (l.find("\"ev\":\"log\"") == std::string::npos) lines.push_back(l);
     ASSERT_GE(lines.size(), 5u);
     EXPECT_NE(lines[0].find("\"method\":\"call_multilang\""), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find("\"ev\":\"analytics\",\"method\":\"setTrackerWithTrackingId\""), std::string::npos)
+    EXPECT_NE(lines[1].find("\"ev\":\"analytics\",\"method\":\"setTrackerWithTrackingId\""),
+              std::string::npos)
         << lines[1];
     EXPECT_NE(lines[2].find("\"method\":\"hideMore\""), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3], R"({"t":0.0,"ev":"scene","name":"SplashActivity","via":"replace"})");
@@ -232,8 +238,8 @@ TEST(App, HeadlessReplayWritesATraceThatStartsWithStartUp) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("gallery")));
 
     dir.write("bad.replay", "0 seed 3\n0.5 jump 1 2\n");
-    std::string bad = std::string("\"") + ICETRUCK_APP_PATH + "\" --headless --replay \"" + dir.file("bad.replay") +
-                      "\" > \"" + dir.file("bad.txt") + "\" 2>&1";
+    std::string bad = std::string("\"") + ICETRUCK_APP_PATH + "\" --headless --replay \"" +
+                      dir.file("bad.replay") + "\" > \"" + dir.file("bad.txt") + "\" 2>&1";
     EXPECT_NE(std::system(bad.c_str()), 0);
     EXPECT_NE(dir.read("bad.txt").find("line 2:"), std::string::npos) << dir.read("bad.txt");
 }
