@@ -104,10 +104,11 @@ void finishRegion(AtlasRegion& r, bool hasOrig) {
     if (p.width <= 0 || p.height <= 0) return;
     int footW = r.rotate ? r.height : r.width;
     int footH = r.rotate ? r.width : r.height;
-    r.u = static_cast<float>(r.x) / p.width;
-    r.v = static_cast<float>(r.y) / p.height;
-    r.u2 = static_cast<float>(r.x + footW) / p.width;
-    r.v2 = static_cast<float>(r.y + footH) / p.height;
+    // In double: a damaged corner near the int limit must not wrap around.
+    r.u = static_cast<float>(static_cast<double>(r.x) / p.width);
+    r.v = static_cast<float>(static_cast<double>(r.y) / p.height);
+    r.u2 = static_cast<float>((static_cast<double>(r.x) + footW) / p.width);
+    r.v2 = static_cast<float>((static_cast<double>(r.y) + footH) / p.height);
 }
 
 }  // namespace

@@ -223,6 +223,16 @@ TEST_F(SkeletonTest, AtlasReadsPagesAndRegions) {
     EXPECT_EQ(atlas->findRegion("nothing"), nullptr);
 }
 
+TEST(SkeletonAtlas, ARegionFarOutsideItsPageKeepsItsFootprintInOrder) {
+    auto a =
+        Atlas::createFromText("page.png\nsize: 4, 4\nfar\n  xy: 2147483647, 2147483646\n  size: 4, 4\n", "");
+    ASSERT_TRUE(a);
+    const AtlasRegion* far = a->findRegion("far");
+    ASSERT_TRUE(far);
+    EXPECT_GE(far->u2, far->u);  // equal in float, never wrapped below
+    EXPECT_GE(far->v2, far->v);
+}
+
 TEST_F(SkeletonTest, AtlasPagesAreNamedFromTheAtlasFolder) {
     files.asset("chars/girl.atlas", kAtlas);
     std::string error;
