@@ -1,7 +1,6 @@
 #include "frame/GameApplication.h"
 
 #include "engine/audio/SimpleAudioEngine.h"
-#include "engine/platform/UserDefault.h"
 #include "engine/sched/Director.h"
 #include "engine/sched/GLView.h"
 #include "frame/Globals.h"
@@ -35,13 +34,7 @@ bool GameApplication::applicationDidFinishLaunching() {
         director->setOpenGLView(view);
     }
 
-    UserDefault* store = UserDefault::getInstance();
-    if (store->getBoolForKey("IsLocalAppLanguage", false)) {
-        int stored = store->getIntegerForKey("MyMultiLanguageID", 0);
-        LanguageID = stored >= 0 && stored < kLanguageCount ? stored : getCurrentLanguageID();
-    } else {
-        LanguageID = getCurrentLanguageID();
-    }
+    LanguageID = ResolveLanguageID();
     demoClass::My_LanguageCodeIs(LanguageID);
 
     SkeletonDataCache::reset();

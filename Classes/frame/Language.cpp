@@ -57,12 +57,7 @@ const char* keepForRun(const std::string& text) {
 }  // namespace
 
 const char* VeskMultiLanguageString(std::string key) {
-    LanguageID = DeviceLanguageID();
-    UserDefault* store = UserDefault::getInstance();
-    if (store->getBoolForKey("IsLocalAppLanguage", false)) {
-        int stored = store->getIntegerForKey("MyMultiLanguageID", 0);
-        if (stored >= 0 && stored < kLanguageCount) LanguageID = stored;
-    }
+    LanguageID = ResolveLanguageID();
     if (towerPositions) {
         // Read only: a non-const read of an entry that is not a list would turn it into one.
         const ValueMap& dictionary = *towerPositions;
