@@ -17,7 +17,16 @@ Scheduler::Timer* Scheduler::findTimer(const std::string& key, const void* targe
 
 void Scheduler::schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay,
                          bool paused, const std::string& key) {
-    if (findTimer(key, target)) return;  // a pending callback keeps its pending time
+    // A pending callback keeps its pending time and only takes the new interval.
+    if (Timer* pending = findTimer(key, target)) {
+        if (!pending->useDelay) {
+            // The firing under way stays due when the old interval said.
+            pending->delay = pending->interval;
+            pending->useDelay = true;
+        }
+        pending->interval = std::max(0.f, interval);
+        return;
+    }
     auto t = std::make_shared<Timer>();
     t->target = target;
     t->key = key;

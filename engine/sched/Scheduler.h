@@ -15,7 +15,7 @@ class Node;
 //
 // Rules the game relies on:
 // - a callback scheduled again while it is still pending keeps its pending
-//   time (same target, same key);
+//   time and only takes the new interval (same target, same key);
 // - timers due in the same frame fire in the order they were scheduled;
 // - a timer created during a tick is first looked at on the next tick, so a
 //   delay of 0 fires on the next frame;

@@ -60,6 +60,18 @@ TEST_F(CoreTest, APendingOneShotKeepsItsFirstDelay) {
     EXPECT_EQ(fired, 1);
 }
 
+TEST_F(CoreTest, ARepeatingTimerAskedAgainKeepsItsPendingTimeAndTakesTheNewInterval) {
+    std::vector<int> firedAt;
+    auto tick = [&](float) {
+        firedAt.push_back(static_cast<int>(Director::getInstance()->getTotalFrames()));
+    };
+    scene->schedule(tick, 1.0f, "loop");
+    frames(30);
+    scene->schedule(tick, 0.25f, "loop");
+    frames(60);
+    EXPECT_EQ(firedAt, (std::vector<int>{60, 75, 90}));
+}
+
 TEST_F(CoreTest, ZeroDelayFiresOnTheNextTickAndSameFrameTimersKeepTheirOrder) {
     std::vector<std::string> order;
     scene->scheduleOnce([&](float) { order.push_back("b"); }, 0.1f, "b");
