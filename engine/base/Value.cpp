@@ -1,5 +1,8 @@
 #include "engine/base/Value.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,13 +38,23 @@ bool Value::asBool() const {
     }
 }
 
+namespace {
+// Numbers beyond int (a damaged file) read as the nearest int, not a wrapped
+// or undefined one.
+int saturated(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+int saturated(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+}  // namespace
+
 int Value::asInt() const {
     switch (type_) {
         case Type::BOOLEAN: return b_ ? 1 : 0;
-        case Type::INTEGER: return static_cast<int>(i_);
+        case Type::INTEGER: return saturated(i_);
         case Type::FLOAT:
-        case Type::DOUBLE: return static_cast<int>(d_);
-        case Type::STRING: return static_cast<int>(std::strtol(s_.c_str(), nullptr, 10));
+        case Type::DOUBLE: return saturated(d_);
+        case Type::STRING: return saturated(std::strtoll(s_.c_str(), nullptr, 10));
         default: return 0;
     }
 }

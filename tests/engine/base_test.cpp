@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
@@ -55,6 +58,10 @@ TEST(Value, LooseConversions) {
         {Value(0.0), 0, 0.0, false, "0"},
         {Value("abc"), 0, 0.0, false, "abc"},
         {Value(), 0, 0.0, false, ""},
+        // Beyond int (a damaged plist or settings file): the nearest int.
+        {Value(1e20), INT_MAX, 1e20, true, "1e+20"},
+        {Value(-3e9), INT_MIN, -3e9, true, "-3e+09"},
+        {Value("99999999999"), INT_MAX, 99999999999.0, true, "99999999999"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.v.asInt(), c.i) << c.s;
@@ -62,6 +69,7 @@ TEST(Value, LooseConversions) {
         EXPECT_EQ(c.v.asBool(), c.b) << c.s;
         EXPECT_EQ(c.v.asString(), c.s);
     }
+    EXPECT_EQ(Value(std::nan("")).asInt(), 0);
 }
 
 TEST(Value, ContainersCopyDeeply) {
