@@ -355,4 +355,65 @@ TEST_F(CoreTest, AReplacementDuringATransitionEndsBothOfItsScenes) {
     }
 }
 
+TEST_F(CoreTest, ANodeMayRemoveItselfOrItsParentFromAnyCallback) {
+    // Each way a callback can run; the callback takes the node's parent (which
+    // holds the last reference to both) out of the scene.
+    enum class Via { Timer, Update, Action, Touch, Key };
+    struct Updating : Node {
+        std::function<void()> onUpdate;
+        void update(float) override { onUpdate(); }
+    };
+    for (Via via : {Via::Timer, Via::Update, Via::Action, Via::Touch, Via::Key}) {
+        SCOPED_TRACE(static_cast<int>(via));
+        auto* parent = Node::create();
+        auto* child = new Updating();
+        child->autorelease();
+        parent->addChild(child);
+        scene->addChild(parent);
+        int later = 0;  // a sibling's callbacks in the same frame still run
+        auto* sibling = Node::create();
+        scene->addChild(sibling);
+        sibling->schedule([&](float) { ++later; }, "later");
+        auto dropParent = [parent] { parent->removeFromParent(); };
+        auto* d = Director::getInstance()->getEventDispatcher();
+        switch (via) {
+            case Via::Timer:
+                child->scheduleOnce([dropParent](float) { dropParent(); }, 0.f, "drop");
+                break;
+            case Via::Update:
+                child->onUpdate = dropParent;
+                child->scheduleUpdate();
+                break;
+            case Via::Action:
+                child->runAction(
+                    Sequence::create(CallFunc::create(dropParent), MoveTo::create(1.f, Vec2(5, 5))));
+                break;
+            case Via::Touch: {
+                auto* l = EventListenerTouchOneByOne::create();
+                l->onTouchBegan = [dropParent](Touch*, Event*) {
+                    dropParent();
+                    return true;
+                };
+                l->onTouchEnded = [&later](Touch*, Event*) { later += 1000; };
+                d->addEventListenerWithSceneGraphPriority(l, child);
+                Director::getInstance()->queueTouch(Phase::BEGAN, 0, {1, 1});
+                Director::getInstance()->queueTouch(Phase::ENDED, 0, {1, 1});
+                break;
+            }
+            case Via::Key: {
+                auto* l = EventListenerKeyboard::create();
+                l->onKeyReleased = [dropParent](EventKeyboard::KeyCode, Event*) { dropParent(); };
+                d->addEventListenerWithSceneGraphPriority(l, child);
+                Director::getInstance()->queueKey(EventKeyboard::KeyCode::KEY_BACK, false);
+                Director::getInstance()->queueKey(EventKeyboard::KeyCode::KEY_BACK, false);
+                break;
+            }
+        }
+        frames(3);
+        EXPECT_EQ(scene->getChildrenCount(), 1u);  // only the sibling is left
+        EXPECT_EQ(later, 3);                       // and the dropped child heard nothing more
+        scene->removeAllChildren();
+    }
+}
+
 }  // namespace
