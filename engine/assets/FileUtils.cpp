@@ -98,9 +98,12 @@ Value fromPlist(plist_t node) {
             return Value(d);
         }
         case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            return Value(takeString(s));
+            // By pointer: the copying getter aborts on a string that holds a
+            // NUL byte, which a damaged XML file can carry (the parser keeps
+            // nothing after it).
+            uint64_t length = 0;
+            const char* s = plist_get_string_ptr(node, &length);
+            return Value(s ? std::string(s, strnlen(s, static_cast<size_t>(length))) : std::string());
         }
         case PLIST_KEY: {
             char* s = nullptr;

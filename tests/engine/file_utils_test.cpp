@@ -160,6 +160,12 @@ TEST(FileUtils, ReadsXmlAndBinaryPlists) {
     auto list = FileUtils::getInstance().getValueVectorFromFile("list.plist");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].asString(), "b");
+    // A damaged file may carry a NUL byte inside a string: it reads up to it.
+    box.asset("nul.plist", std::string(R"(<plist version="1.0"><array><string>a)") + '\0' +
+                               "b</string></array></plist>");
+    auto nul = FileUtils::getInstance().getValueVectorFromFile("nul.plist");
+    ASSERT_EQ(nul.size(), 1u);
+    EXPECT_EQ(nul[0].asString(), "a");
     EXPECT_TRUE(logs.lines().empty());
 }
 
