@@ -161,8 +161,8 @@ TEST(FileUtils, ReadsXmlAndBinaryPlists) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].asString(), "b");
     // A damaged file may carry a NUL byte inside a string: it reads up to it.
-    box.asset("nul.plist", std::string(R"(<plist version="1.0"><array><string>a)") + '\0' +
-                               "b</string></array></plist>");
+    box.asset("nul.plist",
+              std::string(R"(<plist version="1.0"><array><string>a)") + '\0' + "b</string></array></plist>");
     auto nul = FileUtils::getInstance().getValueVectorFromFile("nul.plist");
     ASSERT_EQ(nul.size(), 1u);
     EXPECT_EQ(nul[0].asString(), "a");
