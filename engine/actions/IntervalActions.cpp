@@ -305,22 +305,28 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
     return createWithVector(std::vector<FiniteTimeAction*>(actions));
 }
 
-Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
-    auto* s = make<Sequence>();
-    double total = 0.0;
+ActionGroup::~ActionGroup() {
+    for (auto* a : actions_) a->release();
+}
+
+void ActionGroup::adopt(const std::vector<FiniteTimeAction*>& actions) {
     for (FiniteTimeAction* a : actions) {
         if (!a) continue;
         a->retain();
-        s->actions_.push_back(a);
+        actions_.push_back(a);
+    }
+}
+
+Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
+    auto* s = make<Sequence>();
+    s->adopt(actions);
+    double total = 0.0;
+    for (FiniteTimeAction* a : s->actions_) {
         total += a->getDuration();
         s->ends_.push_back(total);
     }
     s->initWithDuration(static_cast<float>(total));
     return s;
-}
-
-Sequence::~Sequence() {
-    for (auto* a : actions_) a->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -363,19 +369,11 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
 
 Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
     auto* s = make<Spawn>();
+    s->adopt(actions);
     float longest = 0.f;
-    for (FiniteTimeAction* a : actions) {
-        if (!a) continue;
-        a->retain();
-        s->actions_.push_back(a);
-        longest = std::max(longest, a->getDuration());
-    }
+    for (FiniteTimeAction* a : s->actions_) longest = std::max(longest, a->getDuration());
     s->initWithDuration(longest);
     return s;
-}
-
-Spawn::~Spawn() {
-    for (auto* a : actions_) a->release();
 }
 
 void Spawn::startWithTarget(Node* target) {

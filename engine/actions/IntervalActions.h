@@ -156,9 +156,21 @@ public:
     static DelayTime* create(float duration);
 };
 
+// Holds the members of a Sequence or a Spawn, one reference each.
+class ActionGroup : public ActionInterval {
+public:
+    ~ActionGroup() override;
+    const std::vector<FiniteTimeAction*>& getActions() const { return actions_; }
+
+protected:
+    // Takes the non-null members in order.
+    void adopt(const std::vector<FiniteTimeAction*>& actions);
+    std::vector<FiniteTimeAction*> actions_;
+};
+
 // Runs its members one after another; each member is stopped when its own
 // time is over.
-class Sequence : public ActionInterval {
+class Sequence : public ActionGroup {
 public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     template <class... A>
@@ -166,21 +178,19 @@ public:
         return create({static_cast<FiniteTimeAction*>(actions)...});
     }
     static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
-    ~Sequence() override;
     void startWithTarget(Node* target) override;
     void advanceTo(double elapsed) override;
     void update(float t) override;
     void stop() override;
 
 private:
-    std::vector<FiniteTimeAction*> actions_;
     std::vector<double> ends_;
     size_t current_ = 0;
     bool currentStarted_ = false;
 };
 
 // Runs its members side by side; each member is stopped at its own end.
-class Spawn : public ActionInterval {
+class Spawn : public ActionGroup {
 public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     template <class... A>
@@ -188,14 +198,12 @@ public:
         return create({static_cast<FiniteTimeAction*>(actions)...});
     }
     static Spawn* createWithVector(const std::vector<FiniteTimeAction*>& actions);
-    ~Spawn() override;
     void startWithTarget(Node* target) override;
     void advanceTo(double elapsed) override;
     void update(float t) override;
     void stop() override;
 
 private:
-    std::vector<FiniteTimeAction*> actions_;
     std::vector<bool> finished_;
 };
 
