@@ -20,31 +20,31 @@ protected:
     ActionInterval* inner_ = nullptr;
 };
 
-class EaseIn : public ActionEase {
+// The power eases: t^rate in, t^(1/rate) out, and both halves in-out.
+class EaseRate : public ActionEase {
+public:
+    float getRate() const { return rate_; }
+
+protected:
+    float rate_ = 2.f;
+};
+
+class EaseIn : public EaseRate {
 public:
     static EaseIn* create(ActionInterval* action, float rate);
     float ease(float t) const override;
-
-private:
-    float rate_ = 2.f;
 };
 
-class EaseOut : public ActionEase {
+class EaseOut : public EaseRate {
 public:
     static EaseOut* create(ActionInterval* action, float rate);
     float ease(float t) const override;
-
-private:
-    float rate_ = 2.f;
 };
 
-class EaseInOut : public ActionEase {
+class EaseInOut : public EaseRate {
 public:
     static EaseInOut* create(ActionInterval* action, float rate);
     float ease(float t) const override;
-
-private:
-    float rate_ = 2.f;
 };
 
 class EaseElastic : public ActionEase {
