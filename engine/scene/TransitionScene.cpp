@@ -99,13 +99,10 @@ void TransitionScene::finish() {
 }
 
 void TransitionScene::visit(Renderer* renderer, const DrawState& parentState) {
-    if (inSceneOnTop_) {
-        outScene_->visit(renderer, parentState);
-        inScene_->visit(renderer, parentState);
-    } else {
-        inScene_->visit(renderer, parentState);
-        outScene_->visit(renderer, parentState);
-    }
+    // The incoming scene over the outgoing one, the transition's own
+    // children (its picture) over both.
+    outScene_->visit(renderer, parentState);
+    inScene_->visit(renderer, parentState);
     Scene::visit(renderer, parentState);
 }
 

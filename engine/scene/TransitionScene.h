@@ -35,7 +35,6 @@ protected:
     Scene* inScene_ = nullptr;
     Scene* outScene_ = nullptr;
     float duration_ = 0.f;
-    bool inSceneOnTop_ = true;
 
 private:
     bool abandoned_ = false;  // left before the incoming scene took over

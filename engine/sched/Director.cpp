@@ -163,7 +163,7 @@ void Director::applyNextScene() {
         old->onExit();
         old->cleanup();
     }
-    if (!oldTransition || !endOfTransition) {
+    if (!endOfTransition) {
         next->onEnter();
         if (!newTransition) next->onEnterTransitionDidFinish();
     }
