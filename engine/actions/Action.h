@@ -37,6 +37,14 @@ public:
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
 
+    // Brings the action to `elapsed` seconds of its own time, as a composite
+    // drives its members. Without a duration of its own an action simply
+    // takes its (single) step.
+    virtual void advanceTo(double elapsed) {
+        (void)elapsed;
+        step(0.f);
+    }
+
 protected:
     float duration_ = 0.f;
 };
@@ -56,7 +64,7 @@ public:
 
     // Composite actions are driven by elapsed time rather than a fraction, so
     // that long repeats keep their precision.
-    virtual void advanceTo(double elapsed);
+    void advanceTo(double elapsed) override;
 
 protected:
     double elapsed_ = 0.0;

@@ -39,6 +39,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 void ActionManager::releaseSlot(Entry& e, size_t i) {
     Action* a = e.actions[i];
     e.actions[i] = nullptr;
+    e.hasHoles = hasHoles_ = true;
     if (a) a->release();
 }
 
@@ -114,20 +115,20 @@ void ActionManager::resumeTarget(const Node* target) {
 }
 
 void ActionManager::sweep() {
-    if (updating_) return;
+    if (updating_ || !hasHoles_) return;
+    hasHoles_ = false;
     std::vector<Node*> toRelease;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        Entry* e = *it;
+    auto kept = std::remove_if(entries_.begin(), entries_.end(), [&](Entry* e) {
+        if (!e->hasHoles) return false;
+        e->hasHoles = false;
         e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
-        if (e->actions.empty()) {
-            index_.erase(e->target);
-            toRelease.push_back(e->target);
-            delete e;
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+        if (!e->actions.empty()) return false;
+        index_.erase(e->target);
+        toRelease.push_back(e->target);
+        delete e;
+        return true;
+    });
+    entries_.erase(kept, entries_.end());
     // Releasing a node may destroy it, and its destructor calls back here.
     for (Node* n : toRelease) n->release();
 }

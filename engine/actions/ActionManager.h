@@ -40,6 +40,7 @@ private:
         Node* target = nullptr;
         std::vector<Action*> actions;  // nullptr marks a removed slot
         bool paused = false;
+        bool hasHoles = false;  // some slot is nullptr
     };
     Entry* find(const Node* target) const;
     void releaseSlot(Entry& e, size_t i);
@@ -48,6 +49,9 @@ private:
     std::vector<Entry*> entries_;
     std::unordered_map<const Node*, Entry*> index_;
     bool updating_ = false;
+    // Whether any slot was released since the last sweep: a frame in which
+    // no action ends or is removed does not walk the entries again.
+    bool hasHoles_ = false;
 };
 
 }  // namespace engine

@@ -17,13 +17,7 @@ T* make(Args&&... args) {
 }
 
 // Brings a member of a composite to `local` seconds of its own time.
-void driveTo(FiniteTimeAction* a, double local) {
-    if (auto* interval = dynamic_cast<ActionInterval*>(a)) {
-        interval->advanceTo(std::max(0.0, local));
-    } else {
-        a->step(0.f);
-    }
-}
+void driveTo(FiniteTimeAction* a, double local) { a->advanceTo(std::max(0.0, local)); }
 
 float lerp(float a, float b, float t) { return t == 1.f ? b : a + (b - a) * t; }
 
