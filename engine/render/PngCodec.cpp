@@ -11,10 +11,15 @@ namespace engine {
 
 namespace {
 
-// Zlib level 3 keeps the files within a few percent of the default level's
-// size at well under half its time; snapshots are written inside touch
-// handlers, so time matters more here than the last bytes.
-constexpr int kCompressionLevel = 3;
+// Snapshots are written inside touch handlers, so time matters more here
+// than the last bytes. libpng's adaptive filter choice tries all five row
+// filters on every row and costs more than the compression itself; the "up"
+// filter alone, at zlib level 4, writes a menu screen in about half the time
+// of libpng's defaults for a file under a tenth larger (flat areas and
+// gradients are what these pictures are made of). Level 3 was faster still
+// but crossed that tenth.
+constexpr int kCompressionLevel = 4;
+constexpr int kRowFilter = PNG_FILTER_UP;
 
 inline uint8_t unpremultiply(unsigned c, unsigned a) {
     unsigned v = (c * 255 + a / 2) / a;
@@ -130,6 +135,7 @@ bool encodePng(int width, int height, bool withAlpha, const PngRowSource& rows,
                  withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, kCompressionLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilter);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         rows(y, row.data());
