@@ -16,10 +16,10 @@ Scene* freshScene() {
     return scene;
 }
 
-// One frame of the engine with 1,000 nodes each running a three-step sequence.
-void BM_FrameWith1000Sequences(benchmark::State& state) {
+// One frame of the engine with N nodes each running a three-step sequence.
+void BM_FrameWithSequences(benchmark::State& state) {
     Scene* scene = freshScene();
-    for (int i = 0; i < 1000; ++i) {
+    for (int64_t i = 0; i < state.range(0); ++i) {
         auto* n = Node::create();
         scene->addChild(n);
         n->runAction(RepeatForever::create(Sequence::create(MoveTo::create(1.f, Vec2(100, 100)),
@@ -28,7 +28,23 @@ void BM_FrameWith1000Sequences(benchmark::State& state) {
     for (auto _ : state) Director::getInstance()->mainLoop(1.f / 60.f);
     Director::getInstance()->reset();
 }
-BENCHMARK(BM_FrameWith1000Sequences);
+BENCHMARK(BM_FrameWithSequences)->Arg(1000)->Arg(10000);
+
+// One frame of the engine with N nodes in the scene and no actions or timers:
+// the cost must not grow with nodes that do nothing.
+void BM_FrameWithIdleNodes(benchmark::State& state) {
+    Scene* scene = freshScene();
+    for (int64_t i = 0; i < state.range(0); ++i) scene->addChild(Node::create());
+    // A few running actions so that the action manager has work to skip past.
+    for (int i = 0; i < 10; ++i) {
+        auto* n = Node::create();
+        scene->addChild(n);
+        n->runAction(RepeatForever::create(MoveBy::create(1.f, Vec2(1, 1))));
+    }
+    for (auto _ : state) Director::getInstance()->mainLoop(1.f / 60.f);
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_FrameWithIdleNodes)->Arg(100)->Arg(10000);
 
 // The scheduler ticking 1,000 repeating timers.
 void BM_SchedulerWith1000Timers(benchmark::State& state) {

@@ -1,6 +1,15 @@
 #include <benchmark/benchmark.h>
+#include <png.h>
+#include <stdlib.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/render/Canvas.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
@@ -75,5 +84,110 @@ BENCHMARK(BM_LevelscreenFrameUpdate);
 
 void BM_LevelscreenFrameDrawn(benchmark::State& state) { frames(state, true, true); }
 BENCHMARK(BM_LevelscreenFrameDrawn)->Unit(benchmark::kMillisecond);
+
+// The frame in which a scene is built and first drawn, as a player meets it
+// after a tap: every picture of the scene is read from the pack (the cache is
+// emptied first, as it is on a fresh launch).
+template <class Build>
+void buildFrame(benchmark::State& state, Build build) {
+    testing::Harness harness(packOptions());
+    ResetGlobals();
+    GameApplication app;
+    harness.boot(app);
+    harness.step(0.1);
+    Canvas canvas(768, 1024);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Director::getInstance()->getTextureCache()->removeAllTextures();
+        AutoreleasePool::getInstance().clear();
+        state.ResumeTiming();
+        Scene* scene = build();
+        Director::getInstance()->replaceScene(scene);
+        harness.frame();
+        canvas.clear(Color4F(0.f, 0.f, 0.f, 1.f));
+        renderer->pushTarget(&canvas);
+        Director::getInstance()->getRunningScene()->visit(renderer, DrawState{});
+        renderer->popTarget(&canvas);
+    }
+    benchmark::DoNotOptimize(canvas.pixel(384, 512));
+}
+
+void BM_MainscreenBuildFrame(benchmark::State& state) { buildFrame(state, [] { return Mainscreen::createScene(); }); }
+BENCHMARK(BM_MainscreenBuildFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LevelscreenBuildFrame(benchmark::State& state) {
+    buildFrame(state, [] { return Levelscreen::createScene(); });
+}
+BENCHMARK(BM_LevelscreenBuildFrame)->Unit(benchmark::kMillisecond);
+
+// A snapshot of the idling main menu, as the scenes' cameras take them.
+struct MenuSnapshot {
+    MenusAt at{false};
+    std::string folder;
+    RefPtr<RenderTexture> rt;
+    MenuSnapshot() {
+        char pattern[] = "/tmp/menu-snapshot-XXXXXX";
+        folder = mkdtemp(pattern);
+        FileUtils::getInstance().setWritablePath(folder);
+        rt.reset(RenderTexture::create(768, 1024));
+        rt->begin();
+        Director::getInstance()->getRunningScene()->visit();
+        rt->end();
+    }
+    ~MenuSnapshot() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    static size_t fileSize(const std::string& path) {
+        std::error_code ec;
+        auto n = std::filesystem::file_size(path, ec);
+        return ec ? 0 : static_cast<size_t>(n);
+    }
+};
+
+void BM_MenuSnapshotSave(benchmark::State& state) {
+    MenuSnapshot shot;
+    for (auto _ : state)
+        if (!shot.rt->saveToFile("Image_Save.png", false)) state.SkipWithError("save failed");
+    state.counters["bytes"] = static_cast<double>(MenuSnapshot::fileSize(shot.folder + "/Image_Save.png"));
+}
+BENCHMARK(BM_MenuSnapshotSave)->Unit(benchmark::kMillisecond);
+
+// The anchor: libpng's own writer with its default settings (compression
+// level and adaptive row filters) on the same pixels, RGB, to a file.
+void BM_MenuSnapshotLibpngDefault(benchmark::State& state) {
+    MenuSnapshot shot;
+    RefPtr<Image> image(shot.rt->newImage());
+    image->release();  // `image` holds it now
+    const int w = image->getWidth(), h = image->getHeight();
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Color4B c = image->getPixel(x, y);
+            uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b;
+        }
+    const std::string path = shot.folder + "/libpng.png";
+    for (auto _ : state) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (!f || !png || !info || setjmp(png_jmpbuf(png))) {
+            state.SkipWithError("libpng write failed");
+            break;
+        }
+        png_init_io(png, f);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < h; ++y) png_write_row(png, &rgb[static_cast<size_t>(y) * w * 3]);
+        png_write_end(png, info);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+    }
+    state.counters["bytes"] = static_cast<double>(MenuSnapshot::fileSize(path));
+}
+BENCHMARK(BM_MenuSnapshotLibpngDefault)->Unit(benchmark::kMillisecond);
 
 }  // namespace
