@@ -72,21 +72,16 @@ void Harness::step(double seconds) {
     for (long i = 0; i < n; ++i) frame();
 }
 
-void Harness::touchDown(const Vec2& at) {
-    lastTouch_ = at;
-    Director::getInstance()->queueTouch(EventDispatcher::TouchPhase::BEGAN, kTouchId, at);
-    frame();
+void Harness::touchDown(const Vec2& at, int finger) { touch(EventDispatcher::TouchPhase::BEGAN, at, finger); }
+void Harness::touchMove(const Vec2& at, int finger) { touch(EventDispatcher::TouchPhase::MOVED, at, finger); }
+void Harness::touchUp(const Vec2& at, int finger) { touch(EventDispatcher::TouchPhase::ENDED, at, finger); }
+void Harness::touchCancel(const Vec2& at, int finger) {
+    touch(EventDispatcher::TouchPhase::CANCELLED, at, finger);
 }
 
-void Harness::touchMove(const Vec2& at) {
+void Harness::touch(EventDispatcher::TouchPhase phase, const Vec2& at, int finger) {
     lastTouch_ = at;
-    Director::getInstance()->queueTouch(EventDispatcher::TouchPhase::MOVED, kTouchId, at);
-    frame();
-}
-
-void Harness::touchUp(const Vec2& at) {
-    lastTouch_ = at;
-    Director::getInstance()->queueTouch(EventDispatcher::TouchPhase::ENDED, kTouchId, at);
+    Director::getInstance()->queueTouch(phase, kTouchId + finger - 1, at);
     frame();
 }
 

@@ -33,6 +33,7 @@ struct HarnessOptions {
 class Harness {
 public:
     static constexpr double kStep = 1.0 / 60.0;
+    // Finger n (1 first) is touch id kTouchId + n - 1.
     static constexpr int kTouchId = 0;
 
     explicit Harness(HarnessOptions options = {});
@@ -46,9 +47,11 @@ public:
     void frame();
     // Steps whole frames for `seconds` (rounded to the nearest frame).
     void step(double seconds);
-    void touchDown(const Vec2& at);
-    void touchMove(const Vec2& at);
-    void touchUp(const Vec2& at);
+    void touchDown(const Vec2& at, int finger = 1);
+    void touchMove(const Vec2& at, int finger = 1);
+    void touchUp(const Vec2& at, int finger = 1);
+    // The system took the touch away (a call came in, a gesture won).
+    void touchCancel(const Vec2& at, int finger = 1);
     // Down, one frame, up, one frame.
     void tap(const Vec2& at);
     // Down at the first point, moves along the path over `seconds`, up at the last.
@@ -81,6 +84,8 @@ public:
     std::vector<std::string> missingAssetLines() const;
 
 private:
+    void touch(EventDispatcher::TouchPhase phase, const Vec2& at, int finger);
+
     HarnessOptions options_;
     std::string writable_;
     bool ownsWritable_ = false;

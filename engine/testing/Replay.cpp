@@ -55,6 +55,14 @@ bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::
             if (!readNumber(in, x) || !readNumber(in, y)) return fail("expected X and Y");
             if (std::fabs(x) > kMaxPoint || std::fabs(y) > kMaxPoint) return fail("X or Y out of range");
             c.point = Vec2(static_cast<float>(x), static_cast<float>(y));
+            if (in >> std::ws; !in.eof()) {
+                double finger;
+                if (!readNumber(in, finger) || finger < 1 || finger > ReplayCommand::kMaxFinger ||
+                    finger != std::floor(finger))
+                    return fail("expected a finger number from 1 to " +
+                                std::to_string(ReplayCommand::kMaxFinger));
+                c.finger = static_cast<int>(finger);
+            }
             c.kind = verb == "down" ? ReplayCommand::Kind::Down
                      : verb == "move" ? ReplayCommand::Kind::Move
                                       : ReplayCommand::Kind::Up;
@@ -135,9 +143,9 @@ void runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
         // next frame's input.
         while (harness.now() + Harness::kStep / 2 < c.t) harness.frame();
         switch (c.kind) {
-            case ReplayCommand::Kind::Down: harness.touchDown(c.point); break;
-            case ReplayCommand::Kind::Move: harness.touchMove(c.point); break;
-            case ReplayCommand::Kind::Up: harness.touchUp(c.point); break;
+            case ReplayCommand::Kind::Down: harness.touchDown(c.point, c.finger); break;
+            case ReplayCommand::Kind::Move: harness.touchMove(c.point, c.finger); break;
+            case ReplayCommand::Kind::Up: harness.touchUp(c.point, c.finger); break;
             case ReplayCommand::Kind::Key: harness.key(static_cast<EventKeyboard::KeyCode>(c.code)); break;
             case ReplayCommand::Kind::Background: harness.background(); break;
             case ReplayCommand::Kind::Foreground: harness.foreground(); break;

@@ -14,12 +14,15 @@ class Harness;
 
 // One line of a replay script: "T down X Y", "T move X Y", "T up X Y",
 // "T key CODE", "T background", "T foreground", "T shot NAME", "T seed N",
-// "T end" (T in seconds, X and Y in design points).
+// "T end" (T in seconds, X and Y in design points). A touch line may end with
+// its finger number, 1..kMaxFinger ("T down X Y 2"); without one it is finger 1.
 struct ReplayCommand {
     enum class Kind { Down, Move, Up, Key, Background, Foreground, Shot, Seed, End };
     double t = 0.0;
     Kind kind = Kind::End;
+    static constexpr int kMaxFinger = 10;
     Vec2 point;
+    int finger = 1;
     int code = 0;
     unsigned long long seed = 0;
     std::string name;

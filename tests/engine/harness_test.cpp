@@ -9,6 +9,7 @@
 #include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/Sprite.h"
 #include "engine/testing/Harness.h"
+#include "engine/testing/Replay.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -58,6 +59,23 @@ TEST(Harness, DragWalksThePathOneMovePerFrame) {
                                                "moved (30, 30)", "ended (30, 30)"};
     EXPECT_EQ(app.layer->calls, expected);
     EXPECT_NEAR(h.now(), 8.0 / 60.0, 1e-9);
+}
+
+// Were both fingers one touch, the second press would replace the first and
+// the first release would end it at (10, 10), dropping the last release.
+TEST(Harness, AScriptedSecondFingerIsATouchOfItsOwn) {
+    Harness h;
+    RecordingApp app;
+    h.boot(app);
+    std::vector<ReplayCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(parseReplay("0.1 down 10 10\n0.2 down 20 20 2\n0.3 move 21 21 2\n0.4 up 10 10\n0.5 up 22 22 2\n",
+                            cmds, error))
+        << error;
+    runReplay(h, cmds, nullptr);
+    const std::vector<std::string> expected = {"began (10, 10)", "began (20, 20)", "moved (21, 21)",
+                                               "ended (10, 10)", "ended (22, 22)"};
+    EXPECT_EQ(app.layer->calls, expected);
 }
 
 TEST(Harness, MissingAssetsShowInTheirOwnList) {

@@ -57,19 +57,22 @@ TEST(Replay, ParsesEveryCommandAndRejectsBadLinesWithTheirNumber) {
     std::vector<ReplayCommand> cmds;
     std::string error;
     ASSERT_TRUE(
-        parseReplay("# comment\n0 seed 7\n0.5 down 10 20\n0.6 move 11 21\n0.7 up 11 21\n"
+        parseReplay("# comment\n0 seed 7\n0.5 down 10 20\n0.6 move 11 21 2\n0.7 up 11 21\n"
                     "1 key 6\n2 background\n3 foreground\n3.5 shot menu\n4 end\n",
                     cmds, error))
         << error;
     ASSERT_EQ(cmds.size(), 9u);
     EXPECT_EQ(cmds[1].kind, ReplayCommand::Kind::Down);
     EXPECT_EQ(cmds[1].point, Vec2(10, 20));
+    EXPECT_EQ(cmds[1].finger, 1);
+    EXPECT_EQ(cmds[2].finger, 2);
     EXPECT_EQ(cmds[4].code, 6);
     EXPECT_EQ(cmds[7].name, "menu");
 
-    const char* bad[] = {"0 jump 1 2",  "x down 1 2",    "0 down 1",     "1 up 1 2\n0.5 up 1 2",
-                         "0 shot ../x", "0 key six",     "0 down 1 2 3", "0 key 1e20",
-                         "0 seed 1e30", "0 down 1e300 2"};
+    const char* bad[] = {"0 jump 1 2",   "x down 1 2",     "0 down 1",       "1 up 1 2\n0.5 up 1 2",
+                         "0 shot ../x",  "0 key six",      "0 down 1 2 3 4", "0 key 1e20",
+                         "0 seed 1e30",  "0 down 1e300 2", "0 down 1 2 0",   "0 up 1 2 11",
+                         "0 move 1 2 x", "0 down 1 2 1.5"};
     for (const char* text : bad) {
         std::vector<ReplayCommand> out;
         std::string err;
