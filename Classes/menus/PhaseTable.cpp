@@ -2,19 +2,21 @@
 
 #include <array>
 
+#include "phases/choose/Phase1_dressup.h"
+
 namespace {
 
 // Index 0 is unused so that the index is the house number.
 std::array<PhaseFactory, kHouseCount + 1>& table() {
     static std::array<PhaseFactory, kHouseCount + 1> rows = {
         nullptr,
-        nullptr,  // 1: Phase1_dressup
-        nullptr,  // 2: Phase2_TruckCleaning
-        nullptr,  // 3: Phase3_TruckDecoration
-        nullptr,  // 4: Phase4_fruitCollect
-        nullptr,  // 5: phase_joystick
-        nullptr,  // 6: Phase6_icecreamView
-        nullptr,  // 7: Phase7_icecreamArrange
+        &Phase1_dressup::createScene,  // 1: Phase1_dressup
+        nullptr,                       // 2: Phase2_TruckCleaning
+        nullptr,                       // 3: Phase3_TruckDecoration
+        nullptr,                       // 4: Phase4_fruitCollect
+        nullptr,                       // 5: phase_joystick
+        nullptr,                       // 6: Phase6_icecreamView
+        nullptr,                       // 7: Phase7_icecreamArrange
     };
     return rows;
 }

@@ -1,0 +1,564 @@
+#include "phases/choose/Phase1_dressup.h"
+
+#include <array>
+#include <string>
+
+#include "engine/actions/Actions.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/input/Touch.h"
+#include "engine/platform/Random.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "engine/sched/Director.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/Slot.h"
+#include "frame/Globals.h"
+#include "frame/Language.h"
+#include "host/GoogleAnalytics.h"
+#include "host/demoClass.h"
+#include "kit/CustomActions.h"
+#include "kit/KitCreate.h"
+#include "kit/ParticleSetup.h"
+#include "kit/SpriteKit.h"
+#include "kit/TransitionRoundFade.h"
+#include "menus/Levelscreen.h"
+#include "menus/MenuKit.h"
+#include "menus/PhaseTable.h"
+
+using namespace engine;
+
+ParticleSetup* par_phase1 = nullptr;
+
+const char* const Phase1_dressup::kOutfitSlots[6] = {
+    "", "T_shart_%d", "phase1_subpanelitem2_0%d", "%d", "cap_%d", "shoes_%d",
+};
+
+namespace {
+
+constexpr int kCategories = 5;
+constexpr int kApron = 3;
+constexpr int kCap = 4;
+constexpr float kTransitionSeconds = 1.0f;
+constexpr float kLeaveDelay = 0.5f;
+constexpr float kCardAway = -1300.f;
+constexpr float kCardParked = 1300.f;
+constexpr const char* kPhotoFile = "Image_Save.png";
+
+struct PickRow {
+    Vec2 flightTarget;  // design units
+    Vec2 burst;
+    int* global;
+};
+
+// Index 0 is unused so that the index is the category number.
+const std::array<PickRow, kCategories + 1> kPicks = {{
+    {{}, {}, nullptr},
+    {{281, 493}, {270, 504}, &SelectedTshirt},
+    {{282, 236}, {273, 358}, &SelectedPent},
+    {{276, 468}, {270, 473}, &SelectedAppron},
+    {{271, 832}, {273, 878}, &SelectedCap},
+    {{281, 118}, {273, 97}, &SelectedShoe},
+}};
+
+struct IdlePair {
+    const char* first;
+    const char* then;
+};
+constexpr IdlePair kIdlePairs[6] = {
+    {"Left", "Idle"},    {"Idle", "Idle_EB"}, {"Right", "Idle"},
+    {"Down", "Idle_EB"}, {"Idle", "Idle"},    {"Idle_EB", "Idle"},
+};
+
+struct HappyRow {
+    const char* animation;
+    const char* voice;
+};
+constexpr HappyRow kHappy[4] = {
+    {"Cloth_Wear", "Girl_Cloth_Wear.mp3"},
+    {"Happy", "Girl_Happy.mp3"},
+    {"Happy_EB", "Girl_Happy.mp3"},
+    {"laugh", "Girl_laugh.mp3"},
+};
+
+PanelPage column(float x, std::initializer_list<float> ys, int firstItem) {
+    PanelPage page;
+    int item = firstItem;
+    for (float y : ys) page.push_back({item++, {x, y}});
+    return page;
+}
+
+PanelPage slots(std::initializer_list<Vec2> places, int firstItem) {
+    PanelPage page;
+    int item = firstItem;
+    for (const Vec2& p : places) page.push_back({item++, p});
+    return page;
+}
+
+const PanelTable& dressupPanel() {
+    static const PanelTable table = [] {
+        PanelTable t;
+        t.background = {685, 509};
+        t.upArrow = {686, 851};
+        t.downArrow = {686, 176};
+        t.closeButton = {586, 778};
+        t.buttonPattern = "phase1_mainbutton_%d.png";
+        t.thumbnailPattern = "phase1_subpanelitem%d_0%d.png";
+        t.flightPattern = "phase1_subpanelitem%dUsedOject_0%d.png";
+        t.flightStart = {679, 66};
+        t.parkedX = 300.f;
+        t.closeSlideDelay = 0.2f;
+        t.closeSound = "Tool Entry & Exit 1.mp3";
+        t.closeButtonBumps = true;
+        t.inOrder = false;
+        t.flight = FlightStyle::AppearThenMove;
+        t.praise = {"Beautiful.mp3",       "Fantastic.mp3",
+                    "Good One.mp3",        "I love this.mp3",
+                    "It's awesome.mp3",    "It's shoots me.mp3",
+                    "That's Fabulous.mp3", "That's Unique.mp3",
+                    "Very Pretty.mp3",     "Wow.mp3"};
+        const std::initializer_list<Vec2> pants2 = {{682, 701}, {680, 514}, {677, 324}};
+        const std::initializer_list<Vec2> apron = {{686, 698}, {686, 522}, {686, 326}};
+        const std::initializer_list<Vec2> cap = {{685, 740}, {684, 625}, {685, 513}, {685, 398}, {684, 275}};
+        t.categories = {
+            {},
+            {{685, 745},
+             {column(685, {731, 590, 439, 293}, 1), column(685, {731, 590, 439, 293}, 5),
+              column(685, {731, 590}, 9)}},
+            {{685, 632},
+             {slots({{685, 691}, {684, 542}, {686, 403}, {685, 267}}, 1), slots(pants2, 5),
+              slots(pants2, 8)}},
+            {{685, 517},
+             {slots(apron, 0), slots(apron, 3), slots(apron, 6), slots({{686, 698}, {686, 522}}, 9)},
+             nullptr,
+             true},
+            {{685, 405}, {slots(cap, 0), slots(cap, 5), slots({{685, 740}}, 10)}, nullptr, true},
+            {{685, 290},
+             {column(685, {743, 626, 511, 391, 280}, 1), column(685, {743, 626, 511, 391, 280}, 6)}},
+        };
+        return t;
+    }();
+    return table;
+}
+
+Vec2 windowCentre() {
+    const Size win = Director::getInstance()->getWinSize();
+    return {win.width / 2.f, win.height / 2.f};
+}
+
+ActionInterval* cardSlide(float x, float period) {
+    return EaseElasticInOut::create(MoveTo::create(1.0f, {x * ScreenScaleX(), 0.f}), period);
+}
+
+}  // namespace
+
+Scene* Phase1_dressup::createScene() {
+    return sceneHolding(Phase1_dressup::create(), "Phase1_dressup: the dress-up phase");
+}
+
+Phase1_dressup* Phase1_dressup::create() { return createInitialised<Phase1_dressup>(); }
+
+Phase1_dressup::~Phase1_dressup() {
+    if (par_phase1 && par_phase1->getParent() == this) par_phase1 = nullptr;
+}
+
+void Phase1_dressup::update(float dt) { (void)dt; }
+
+bool Phase1_dressup::init() {
+    if (!Layer::init()) return false;
+    startPanelValues();
+    buildButtons();
+
+    par_phase1 = ParticleSetup::create();
+    if (par_phase1) addChild(par_phase1, 50);
+
+    background = createSprite(this, "phase1_bg.png", windowCentre());
+    carpet = createSprite(this, "phase1_carpet.png", design({273, 114}));
+    cameraButton = createSprite(this, "common_Camera_-button.png", design({679, 66}));
+    cameraButton->setScale(xVariantScale().x, xVariantScale().y);
+    buildGirl();
+
+    buildPanel(dressupPanel());
+    buildPhotoPopup();
+
+    hideAll();
+    CreateStory();
+    GoogleAnalytics::sendScreen("KOVRA_Phase1_dressup");
+    scheduleOnce(&Phase1_dressup::EnabledKeyBack, 3.0f);
+    listenForTouches(this);
+    scheduleOnce(&Phase1_dressup::GirlIdleAnimationCall, 0.f);
+    return true;
+}
+
+void Phase1_dressup::buildButtons() {
+    const Vec2 corner = xVariantScale();
+    menuButton = createSprite(this, "menu.png", design({70, 950}), 100);
+    menuButton->setScale(corner.x, corner.y);
+    nextButton = createSprite(this, "nextBtn.png", design({701, 950}), 100);
+    nextButton->setScale(corner.x, corner.y);
+    ScaleInOutEffect1(nextButton);
+    nextButton->setVisible(false);
+}
+
+void Phase1_dressup::buildGirl() {
+    girl = createSkeletonAnimation(this, "Main.json", "Main.atlas", 1.0f, design({279, 83}), 0);
+    girl->setScale(yVariantScale().x, yVariantScale().y);
+    // The runtime gives the skeleton no content size, so the shadow sits at its origin.
+    girlShadow =
+        createSprite(girl, "mainscreenplay_shadow.png", {girl->getContentSize().width / 2.f, 15.f}, -1);
+    girlShadow->setScale(1.1f);
+}
+
+void Phase1_dressup::buildPhotoPopup() {
+    photoPopupLayer = Layer::create();
+    addChild(photoPopupLayer, 102);
+    photoPopupLayer->setPosition(Vec2::ZERO);
+    photoPopupLayer->setScale(0.f);
+    const Vec2 centre = design({384, 512});
+    popupBackdrop = createSprite(photoPopupLayer, "Complete_PopupBg.png", centre, 1);
+    photoFrame = createSprite(photoPopupLayer, "common_cameraframe.png", centre, 2);
+    photoHolder = createSprite(photoPopupLayer, "common_cameraframe.png", centre, 1);
+    photoHolder->setScale(0.8f * ScreenScaleX(), 0.84f * ScreenScaleY());
+    closeButton = createSprite(photoPopupLayer, "common_close-button.png", design({710, 870}), 2);
+    closeButton->setScale(0.7f * ScreenScaleX(), 0.7f * ScreenScaleY());
+    saveButton = createSprite(photoPopupLayer, "common_imagesavebtn.png", design({600, 110}), 2);
+    saveButton->setScale(yVariantScale().x, yVariantScale().y);
+
+    cameraFlash = createSprite(this, "CameraClickWhiteImg.png", centre, 2);
+    cameraFlash->setScale(2.f * ScreenScaleX(), 2.f * ScreenScaleY());
+    cameraFlash->setOpacity(0);
+}
+
+// --- the girl ------------------------------------------------------------------
+
+namespace {
+
+void setSlotAlpha(spine::SkeletonAnimation* girl, const std::string& name, float alpha) {
+    spine::Slot* slot = girl->findSlot(name);
+    if (!slot) {
+        log("Phase1_dressup: the girl has no slot \"%s\"", name.c_str());
+        return;
+    }
+    slot->getColor().a = alpha;
+}
+
+}  // namespace
+
+void Phase1_dressup::hideAll() {
+    setSlotAlpha(girl, "03", 0.f);
+    for (int i = 2; i <= kItems; ++i) setSlotAlpha(girl, panelName(kOutfitSlots[2], i), 0.f);
+    for (int i = 1; i <= kItems; ++i) setSlotAlpha(girl, panelName(kOutfitSlots[kApron], i), 0.f);
+    for (int i = 2; i <= kItems; ++i) setSlotAlpha(girl, panelName(kOutfitSlots[5], i), 0.f);
+    for (int i = 1; i <= kItems; ++i) setSlotAlpha(girl, panelName(kOutfitSlots[kCap], i), 0.f);
+    for (int i = 2; i <= kItems; ++i) setSlotAlpha(girl, panelName(kOutfitSlots[1], i), 0.f);
+}
+
+// Item 0 hides the whole category.
+void Phase1_dressup::showItemOnly(int category, int item) {
+    for (int i = 1; i <= kItems; ++i) setSlotAlpha(girl, panelName(kOutfitSlots[category], i), 0.f);
+    if (item >= 1) setSlotAlpha(girl, panelName(kOutfitSlots[category], item), 1.f);
+}
+
+void Phase1_dressup::GirlIdleAnimationCall() {
+    girl->addAnimation(kTrack, "Idle", false, 0.f);
+    schedule([this](float) { GirlIdleAnimation(); }, 1.0f, scheduleKeyOf(&Phase1_dressup::GirlIdleAnimation));
+}
+
+void Phase1_dressup::GirlIdleAnimation() {
+    const IdlePair& pair = kIdlePairs[arc4random() % 6];
+    girl->addAnimation(kTrack, pair.first, false, 0.f);
+    girl->addAnimation(kTrack, pair.then, false, 0.f);
+}
+
+void Phase1_dressup::HappyAnimation() {
+    unschedule(&Phase1_dressup::GirlIdleAnimationCall);
+    unschedule(&Phase1_dressup::GirlIdleAnimation);
+    const HappyRow& row = kHappy[arc4random() & 3];
+    girl->setAnimation(kTrack, row.animation, false);
+    playEffect(row.voice);
+    scheduleOnce(&Phase1_dressup::GirlIdleAnimationCall, GetAnimationDuration(girl, row.animation));
+}
+
+// --- the panel's hooks ------------------------------------------------------------
+
+Vec2 Phase1_dressup::flightTarget(int category) const { return design(kPicks[category].flightTarget); }
+
+void Phase1_dressup::applyPick(int category, int item) {
+    if (category == kApron) apronWorn = 1;
+    if (category == kCap) capWorn = 1;
+    *kPicks[category].global = item;
+    showItemOnly(category, item);
+    if (par_phase1) par_phase1->ResetParticle(false, design(kPicks[category].burst), 0.2f, false);
+    playEffect(("Sparkle " + std::to_string((arc4random() & 3) + 1) + ".mp3").c_str());
+    // The background's running delay is the cool-down between two celebrations.
+    if (runsNoAction(background)) {
+        background->runAction(DelayTime::create(static_cast<float>((arc4random() & 1) + 4)));
+        scheduleOnce(&Phase1_dressup::HappyAnimation, 0.f);
+    }
+}
+
+void Phase1_dressup::completePhase() {
+    nextButton->setVisible(true);
+    scheduleOnce(&Phase1_dressup::viewCompletePar, 2.0f);
+    allDressed = true;
+    popupSoundAndClosingLine("Wow i look so gorgeous,i am ready for the food fest.mp3", 2.55f);
+}
+
+bool Phase1_dressup::itemWorn(int category) const {
+    return (category == kApron && apronWorn == 1) || (category == kCap && capWorn == 1);
+}
+
+void Phase1_dressup::takeOff(int category) {
+    if (category != kApron && category != kCap) return;
+    (category == kApron ? apronWorn : capWorn) = 0;
+    showItemOnly(category, 0);
+    *kPicks[category].global = 0;
+}
+
+void Phase1_dressup::viewCompletePar() {
+    if (par_phase1) par_phase1->ResetParticle(true, windowCentre(), 1.0f, true);
+}
+
+// --- story card ----------------------------------------------------------------
+
+void Phase1_dressup::CreateStory() {
+    scheduleOnce(&Phase1_dressup::Entry_Sound, 1.2f);
+    storyLayer = Layer::create();
+    addChild(storyLayer, 100);
+    storyLayer->setPosition(kCardParked * ScreenScaleX(), 0.f);
+    storyLayer->runAction(Sequence::create(
+        DelayTime::create(0.5f),
+        Spawn::create(SoundAction::create("Panel Entry.mp3", 0.42f, 1), cardSlide(0.f, 0.3f))));
+
+    storyPicture = createSprite(storyLayer, "p1_Story1.png", design({384, 512}));
+    storyTag = createSprite(storyLayer, "CommonIce-Cream-Tag-button.png", design({57, 949}));
+
+    const std::string text = VeskMultiLanguageString("I want to look good help me for dress up!");
+    storyCaption = LanguageID == kEnglishID ? Label::createWithTTF(text, "cars.ttf", 40)
+                                            : Label::createWithSystemFont(text, "Arial", 40);
+    storyCaption->setScale((ScreenScaleX() + ScreenScaleY()) / 2.f);
+    storyCaption->setPosition(design({384, 50}));
+    storyLayer->addChild(storyCaption);
+    storyCaption->setDimensions(650, 200);
+    storyCaption->setHorizontalAlignment(TextHAlignment::CENTER);
+    storyCaption->enableOutline(Color4B(0, 0, 0, 255), 2);
+    storyCaption->enableShadow(Color4B(255, 255, 255, 255), Size(3, 3), 0);
+}
+
+void Phase1_dressup::Entry_Sound() {
+    playEffect("I want to look good help me for dress up.mp3");
+    storyLayer->runAction(Sequence::create(
+        DelayTime::create(4.0f),
+        Spawn::create(SoundAction::create("Panel Exit.mp3", 0.42f, 1), cardSlide(kCardAway, 0.3f))));
+}
+
+// Sent out early, by the tag or the back key; the automatic slide-out stays pending.
+void Phase1_dressup::slideStoryOut() {
+    SimpleAudioEngine::getInstance()->stopAllEffects();
+    playEffect("Panel Exit.mp3");
+    storyLayer->runAction(cardSlide(kCardAway, 1.0f));
+}
+
+// --- exits ---------------------------------------------------------------------
+
+void Phase1_dressup::stay(const char* reason) {
+    log("Phase1_dressup: %s; staying in the dress-up", reason);
+    Touch_Enable();
+    EnabledKeyBack();
+}
+
+void Phase1_dressup::levelReplace() {
+    Scene* map = Levelscreen::createScene();
+    if (!map) {
+        stay("the level map could not be built");
+        return;
+    }
+    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, map));
+}
+
+void Phase1_dressup::NextRedirect() {
+    PhaseFactory next = phaseForHouse(2);
+    if (!next) {
+        stay("the truck-cleaning phase is not built yet");
+        return;
+    }
+    Scene* scene = next();
+    if (!scene) {
+        stay("the truck-cleaning phase could not be built");
+        return;
+    }
+    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, scene));
+}
+
+void Phase1_dressup::EnabledKeyBack() { armBackKey(this, keyListener_); }
+
+// --- touches -------------------------------------------------------------------
+
+bool Phase1_dressup::photoPopupOpen() const { return photoPopupLayer->getScaleX() > 0.f; }
+
+void Phase1_dressup::popOut() {
+    photoPopupLayer->runAction(
+        Sequence::create(DelayTime::create(0.2f), EaseBackIn::create(ScaleTo::create(0.5f, 0.f))));
+}
+
+bool Phase1_dressup::onTouchesBegan(Touch* touch, Event* event) {
+    (void)event;
+    const Vec2 at = touch->getLocation();
+    popupTouchPoint = photoPopupLayer->convertToNodeSpace(at);
+    subPanelTouchPoint = subPanelLayer->convertToNodeSpace(at);
+    mainPanelTouchPoint = mainPanelLayer->convertToNodeSpace(at);
+    touchPoint = convertToNodeSpace(at);
+
+    const bool cardShown = storyLayer->getPositionX() == 0.f;
+    if (cardShown && boxHolds(storyTag, touchPoint)) {
+        SimpleAudioEngine::getInstance()->stopAllEffects();
+        TapSound();
+        ScaleInOutEffectOnce(storyTag);
+        playEffect("Panel Exit.mp3");
+        storyLayer->runAction(cardSlide(kCardAway, 1.0f));
+    }
+    if (cardShown) return false;
+
+    if (boxHolds(saveButton, popupTouchPoint) && runsNoAction(saveButton) &&
+        photoPopupLayer->getScaleX() > 0.5f * ScreenScaleX()) {
+        savePhoto();
+    } else if (boxHolds(closeButton, touchPoint) && runsNoAction(photoPopupLayer) &&
+               photoPopupLayer->getScaleX() == 1.f && photoPopupLayer->getScaleY() == 1.f) {
+        playEffect("Other button.mp3");
+        popOut();
+    }
+    if (photoPopupOpen()) return false;
+
+    if (boxHolds(cameraButton, touchPoint) && runsNoAction(cameraButton) && runsNoAction(photoPopupLayer)) {
+        const Vec2 rest = xVariantScale();
+        cameraButton->runAction(Sequence::create(ScaleTo::create(0.1f, 1.1f * rest.x, 1.1f * rest.y),
+                                                 ScaleTo::create(0.1f, rest.x, rest.y)));
+        playEffect("Camera Click.mp3");
+        scheduleOnce(&Phase1_dressup::cameraTap, 0.21f);
+    } else {
+        panelTouch();
+    }
+
+    if (boxHolds(menuButton, touchPoint)) {
+        storyLayer->stopAllActions();
+        SimpleAudioEngine::getInstance()->stopAllEffects();
+        unschedule(&CategoryPanel::Touch_Enable);
+        Touch_Disable();
+        TapSound();
+        ScaleInOutEffectOnce1(menuButton);
+        scheduleOnce(&Phase1_dressup::levelReplace, kLeaveDelay);
+    } else if (boxHolds(nextButton, touchPoint) && nextButton->isVisible()) {
+        unschedule(&CategoryPanel::Touch_Enable);
+        Touch_Disable();
+        stopAllActions();
+        SimpleAudioEngine::getInstance()->stopAllEffects();
+        TapSound();
+        ScaleInOutEffectOnce(nextButton);
+        scheduleOnce(&Phase1_dressup::NextRedirect, kLeaveDelay);
+    }
+    return true;
+}
+
+void Phase1_dressup::onTouchesMoved(Touch* touch, Event* event) {
+    (void)event;
+    touchPoint = convertTouchToNodeSpace(touch);
+}
+
+void Phase1_dressup::onTouchesEnded(Touch* touch, Event* event) {
+    (void)event;
+    touchPoint = convertTouchToNodeSpace(touch);
+    log("Vec2(POSX*%.0f,POSY*%.0f)", touchPoint.x, touchPoint.y);
+}
+
+// --- camera and photo popup --------------------------------------------------------
+
+void Phase1_dressup::setPhotoChrome(bool shown, bool withPopupButtons) {
+    if (withPopupButtons) {
+        saveButton->setVisible(shown);
+        closeButton->setVisible(shown);
+    }
+    for (Node* n : {static_cast<Node*>(cameraButton), static_cast<Node*>(mainPanelLayer),
+                    static_cast<Node*>(subPanelLayer), static_cast<Node*>(menuButton)})
+        n->setVisible(shown);
+    // Under the background it stays out of the picture whether it is shown or not.
+    nextButton->setLocalZOrder(shown ? 100 : -100);
+}
+
+bool Phase1_dressup::snapshot() {
+    const Size win = Director::getInstance()->getWinSize();
+    auto* shot = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    if (!shot) return false;
+    shot->setPosition(windowCentre());
+    shot->begin();
+    visit();
+    shot->end();
+    return shot->saveToFile(kPhotoFile, false);
+}
+
+void Phase1_dressup::cameraTap() {
+    scheduleOnce(&CategoryPanel::appre, 0.9f);
+    // The photo reuses its file name: the holder must read it afresh.
+    TextureCache::getInstance()->removeAllTextures();
+    setPhotoChrome(false, false);
+    const bool written = snapshot();
+    setPhotoChrome(true, false);
+    cameraFlash->runAction(
+        Sequence::create(FadeTo::create(0.1f, 255), DelayTime::create(0.5f), FadeTo::create(0.1f, 0)));
+    if (!written) {
+        log("Phase1_dressup: \"%s\" could not be written; the photo popup stays closed", kPhotoFile);
+        return;
+    }
+    Texture2D* photo = TextureCache::getInstance()->addImage(kPhotoFile);
+    if (!photo) {
+        log("Phase1_dressup: \"%s\" could not be read back; the photo popup stays closed", kPhotoFile);
+        return;
+    }
+    photoHolder->setTexture(photo);
+    photoPopupLayer->runAction(Sequence::create(
+        DelayTime::create(0.9f), EaseBackOut::create(ScaleTo::create(0.5f, ScreenScaleX(), ScreenScaleY()))));
+}
+
+void Phase1_dressup::savePhoto() {
+    popOut();
+    TapSound();
+    Touch_Disable();
+    ScaleInOutEffectOnce(saveButton);
+    setPhotoChrome(false, true);
+    photoPopupLayer->setScale(1.3f * ScreenScaleX(), 1.3f * ScreenScaleY());
+    if (snapshot())
+        demoClass::saveToGallry(kPhotoFile);
+    else
+        log("Phase1_dressup: \"%s\" could not be written; nothing goes to the gallery", kPhotoFile);
+    photoPopupLayer->setScale(ScreenScaleX(), ScreenScaleY());
+    setPhotoChrome(true, true);
+    scheduleOnce(&CategoryPanel::Touch_Enable, 0.5f);
+}
+
+// --- back key ------------------------------------------------------------------
+
+void Phase1_dressup::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
+    (void)key;
+    (void)event;
+    if (storyLayer->getPositionX() == 0.f) {
+        slideStoryOut();
+    } else if (photoPopupOpen()) {
+        popOut();
+    } else {
+        Touch_Disable();
+        unscheduleAllCallbacks();
+        SimpleAudioEngine::getInstance()->stopAllEffects();
+        Scene* map = Levelscreen::createScene();
+        if (!map) {
+            GirlIdleAnimationCall();
+            stay("the level map could not be built");
+            return;
+        }
+        Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, map));
+        return;
+    }
+    Touch_Disable();
+    scheduleOnce(&Phase1_dressup::EnabledKeyBack, 1.0f);
+    scheduleOnce(&CategoryPanel::Touch_Enable, 1.0f);
+}
