@@ -17,6 +17,7 @@
 #include "engine/skeleton/Slot.h"
 #include "engine/skeleton/TrackEntry.h"
 #include "menus_test_fixture.h"
+#include "png_header.h"
 
 using namespace engine;
 using engine::spine::SkeletonAnimation;
@@ -324,26 +325,6 @@ TEST_F(MainscreenTest, GearFoldsAndUnfoldsTheColumnAndLocksItForATap) {
         ASSERT_GE(m->gearButton->getScaleX(), 1.2f - 1e-4f);
         ASSERT_LE(m->gearButton->getScaleX(), 1.32f + 1e-4f);
     }
-}
-
-// The PNG header's width, height and colour type.
-struct PngHeader {
-    unsigned width = 0, height = 0, colourType = 255;
-};
-
-PngHeader readPngHeader(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    PngHeader h;
-    if (bytes.size() < 26 || bytes[1] != 'P' || bytes[2] != 'N' || bytes[3] != 'G') return h;
-    auto be32 = [&](size_t at) {
-        return unsigned(bytes[at]) << 24 | unsigned(bytes[at + 1]) << 16 | unsigned(bytes[at + 2]) << 8 |
-               unsigned(bytes[at + 3]);
-    };
-    h.width = be32(16);
-    h.height = be32(20);
-    h.colourType = bytes[25];
-    return h;
 }
 
 TEST_F(MainscreenTest, ShareSavesTheMenuAsAnRgbPictureThenOpensTheShareSheet) {
