@@ -3,6 +3,7 @@
 #include <array>
 
 #include "phases/choose/Phase1_dressup.h"
+#include "phases/workshop/Phase2_TruckCleaning.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ std::array<PhaseFactory, kHouseCount + 1>& table() {
     static std::array<PhaseFactory, kHouseCount + 1> rows = {
         nullptr,
         &Phase1_dressup::createScene,  // 1: Phase1_dressup
-        nullptr,                       // 2: Phase2_TruckCleaning
+        &Phase2_TruckCleaning::createScene,
         nullptr,                       // 3: Phase3_TruckDecoration
         nullptr,                       // 4: Phase4_fruitCollect
         nullptr,                       // 5: phase_joystick

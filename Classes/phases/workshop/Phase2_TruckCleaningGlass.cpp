@@ -1,0 +1,290 @@
+// Tools 3 to 5 inside the touch handlers: the glass puzzle, the mirror and
+// the air pump; and the camera with the photo popup's buttons.
+
+#include <string>
+#include <vector>
+
+#include "engine/actions/Actions.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "engine/sched/Director.h"
+#include "frame/Globals.h"
+#include "host/demoClass.h"
+#include "kit/HintAnimation.h"
+#include "kit/SpriteKit.h"
+#include "menus/MenuKit.h"
+#include "phases/workshop/Phase2_TruckCleaning.h"
+#include "phases/workshop/Phase2_TruckCleaningLayout.h"
+
+using namespace engine;
+using namespace cleaning_layout;
+
+namespace {
+
+unsigned play(const char* file, bool loop = false) {
+    return SimpleAudioEngine::getInstance()->playEffect(file, loop, 1.0f, 0.0f, 1.0f);
+}
+
+constexpr float kPlaceWithin = 30.f;  // times ScreenScaleY
+constexpr float kLooseAbove = 150.f;  // a piece above this opacity is still loose
+
+// The rectangles the pump's tip must meet; their size is not scaled.
+Rect frontValve() { return Rect(397 * ScreenScaleX(), 321 * ScreenScaleY(), 30, 30); }
+Rect backValve() { return Rect(653 * ScreenScaleX(), 321 * ScreenScaleY(), 30, 30); }
+
+// A window-size picture centred on the window, drawn from `nodes` in order.
+RenderTexture* snapshot(std::initializer_list<Node*> nodes) {
+    const Size win = Director::getInstance()->getWinSize();
+    auto* shot = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    if (!shot) return nullptr;
+    shot->setPosition(win.width / 2.f, win.height / 2.f);
+    shot->begin();
+    for (Node* n : nodes) n->visit();
+    shot->end();
+    return shot;
+}
+
+}  // namespace
+
+// --- glass puzzle ----------------------------------------------------------------
+
+void Phase2_TruckCleaning::openGlassPopup() {
+    // A close still pending from a repaired puzzle must not shut the new one.
+    glassPopupLayer->stopAllActions();
+    Tool3Manage();
+    const Vec2 open = yVariantScale();
+    glassPopupLayer->runAction(EaseBackOut::create(ScaleTo::create(0.5f, open.x, open.y)));
+}
+
+void Phase2_TruckCleaning::pickGlassPiece(const Vec2& inPopup) {
+    for (int k = 1; k <= kGlassPieces; ++k) {
+        if (!glassPiece[k]->getBoundingBox().containsPoint(inPopup) || glassPiece[k]->getOpacity() != 255)
+            continue;
+        selectedPiece = k;
+        selectedPieceStart = glassPiece[k]->getPosition();
+        TapSound();
+    }
+}
+
+void Phase2_TruckCleaning::dragGlassPiece() {
+    const int k = selectedPiece;
+    if (k < 1 || k > kGlassPieces) return;
+    Sprite* piece = glassPiece[k];
+    // The scene point is written as it is into the popup's own space.
+    piece->setPosition(touchPoint.x, touchPoint.y + 100 * ScreenScaleY());
+    glassPieceShadow[k]->setVisible(false);
+    piece->setLocalZOrder(10);
+    // A popup shut mid-drag cannot be mended unseen.
+    if (glassPopupLayer->getScaleX() == 0.f) return;
+    if (piece->getPosition().distance(glassTarget[k]->getPosition()) < kPlaceWithin * ScreenScaleY() &&
+        piece->getOpacity() == 255)
+        placeGlassPiece(k);
+}
+
+void Phase2_TruckCleaning::placeGlassPiece(int k) {
+    menuButton->setVisible(true);
+    cameraButton->setVisible(true);
+    play("Put Glass Peaces.mp3");
+    burst(false, glassTarget[k]->getPosition(), 0.3f);
+    glassPiece[k]->setOpacity(0);
+    glassTarget[k]->setOpacity(255);
+    if (placedCount <= 4) {
+        const int next = uniq[placedCount + 2];
+        if (next >= 1 && next <= kGlassPieces) {
+            for (Sprite* p : {glassPiece[next], glassPieceShadow[next]}) {
+                p->setPosition(selectedPieceStart);
+                p->setOpacity(255);
+            }
+        }
+    }
+    ++placedCount;
+    if (placedCount == kGlassPieces + 1) {
+        toolEffectId = play("Glue rub.mp3", true);
+        scheduleOnce(&Phase2_TruckCleaning::Appreciation, 0.8f);
+        stagesDone = 3;
+        std::vector<FiniteTimeAction*> path;
+        path.push_back(MoveTo::create(0.f, design(kGlueStart)));
+        path.push_back(CallFunc::create([this] { Touch_Disable(); }));
+        path.push_back(Show::create());
+        for (const GlueStep& step : kGluePath) path.push_back(MoveTo::create(step.seconds, design(step.to)));
+        path.push_back(Hide::create());
+        path.push_back(CallFunc::create([this] { showGlue(); }));
+        path.push_back(CallFunc::create([this] { Touch_Enable(); }));
+        glueBottle->runAction(Sequence::createWithVector(path));
+        panelTool[4]->runAction(FadeIn::create(1.5f));
+    }
+    log("seq%d", placedCount);
+}
+
+void Phase2_TruckCleaning::dropGlassPiece() {
+    const int k = selectedPiece;
+    if (k < 1 || k > kGlassPieces) return;
+    Sprite* piece = glassPiece[k];
+    if (piece->getOpacity() <= kLooseAbove || piece->getNumberOfRunningActions() != 0) return;
+    play("glass wrong.mp3");
+    piece->setLocalZOrder(5);
+    glassPieceShadow[k]->runAction(Sequence::create(DelayTime::create(0.2f), Show::create()));
+    piece->runAction(MoveTo::create(0.2f, selectedPieceStart));
+    selectedPiece = 0;
+}
+
+void Phase2_TruckCleaning::tapGlassClose() {
+    TapSound();
+    ScaleInOutEffectOnce(glassCloseButton);
+    glassPopupLayer->runAction(EaseBackOut::create(ScaleTo::create(0.5f, 0.f)));
+}
+
+// --- mirror ----------------------------------------------------------------------
+
+void Phase2_TruckCleaning::carryMirror() {
+    if (useTool[4]->getPosition().distance(mirror->getPosition()) >= kPlaceWithin * ScreenScaleY() ||
+        mirror->getOpacity() != 255)
+        return;
+    menuButton->setVisible(true);
+    cameraButton->setVisible(true);
+    if (hint) hint->HideHint();
+    play("Put Mirror.mp3");
+    panelToolShadow[4]->setVisible(true);
+    panelTool[4]->setVisible(true);
+    useTool[4]->setVisible(false);
+    useTool[4]->setPosition(toolHomePos[4]);
+    mirror->setOpacity(kMirrorSet);
+    burst(false, mirror->getPosition(), 0.3f);
+    mirror->setTexture("P2_Mirror2.png");
+    currentTool = 0;
+    panelTool[5]->runAction(FadeIn::create(1.5f));
+    shrinkHintBoard();
+    stagesDone = 4;
+    checkListButton->setVisible(true);
+}
+
+// --- air pump --------------------------------------------------------------------
+
+namespace {
+
+// Below `ceiling` the pump hangs under the finger; above it the pump slides
+// along the ceiling and the tip sits a little further left.
+void placePump(Sprite* pump, Sprite* tip, const Vec2& finger, float ceiling) {
+    const float sx = ScreenScaleX(), sy = ScreenScaleY();
+    tip->setScale((sx + sy) / 2.f);
+    if (finger.y <= ceiling * sy) {
+        pump->setPosition(finger.x + 60 * sx, finger.y - 130 * sy);
+        tip->setPosition(finger.x - 80 * sx, finger.y + 110 * sy);
+    } else {
+        pump->setPosition(finger.x, ceiling * sy - 130 * sy);
+        tip->setPosition(finger.x - 100 * sx, ceiling * sy + 110 * sy);
+    }
+}
+
+}  // namespace
+
+void Phase2_TruckCleaning::carryPumpFirstStage() {
+    Sprite* pump = useTool[5];
+    placePump(pump, toolTipDot, touchPoint, 300.f);
+    if (pump->getOpacity() != kPumpFresh || !toolTipDot->getBoundingBox().intersectsRect(frontValve()))
+        return;
+    setButtonsShown(true);
+    Touch_Disable();
+    gauge->setVisible(true);
+    pump->setPosition(550 * ScreenScaleX(), 108 * ScreenScaleY() + 44);
+    pump->setTexture("P2_Usetool55.png");
+    TyreAnimation();
+    pump->setOpacity(kPumpParked);
+}
+
+void Phase2_TruckCleaning::pickPumpSecondStage() {
+    Sprite* pump = useTool[5];
+    if (pump->getOpacity() != kPumpParked || !pump->getBoundingBox().containsPoint(touchPoint)) return;
+    TapSound();
+    pumpSecondStage = 1;
+    hintBoard->setTexture("P2_Hint5.png");
+    const Vec2 open = yVariantScale();
+    hintBoard->runAction(EaseElasticOut::create(ScaleTo::create(1.0f, open.x, open.y), 1.0f));
+    if (hint)
+        hint->OneWayHintAnimation(0, 453 * ScreenScaleX(), 316 * ScreenScaleY(), 658 * ScreenScaleX(),
+                                  342 * ScreenScaleY(), 1000, 2);
+}
+
+void Phase2_TruckCleaning::carryPumpSecondStage() {
+    Sprite* pump = useTool[5];
+    placePump(pump, toolTipDot, touchPoint, 340.f);
+    if (!toolTipDot->getBoundingBox().intersectsRect(backValve()) || pump->getOpacity() != kPumpParked)
+        return;
+    Touch_Disable();
+    gauge->setVisible(true);
+    pump->setPosition(795 * ScreenScaleX(), 123 * ScreenScaleY() + 44);
+    pump->setTexture("P2_Usetool55.png");
+    TyreAnimation();
+    pump->setOpacity(kPumpDone);
+    if (hint) hint->setLocalZOrder(-1);
+}
+
+void Phase2_TruckCleaning::releasePumpSecondStage() {
+    shrinkHintBoard();
+    useTool[5]->setPosition(550 * ScreenScaleX(), 108 * ScreenScaleY() + 44);
+    pumpSecondStage = 0;
+    if (hint)
+        hint->OneWayHintAnimation(2.3f, 453 * ScreenScaleX(), 295 * ScreenScaleY(), 658 * ScreenScaleX(),
+                                  295 * ScreenScaleY(), 1000, 2);
+}
+
+// --- camera and photo popup ----------------------------------------------------------
+
+void Phase2_TruckCleaning::tapCamera() {
+    ScaleInOutEffectOnce(cameraButton);
+    // The snapshot's name is reused: read it afresh.
+    TextureCache::getInstance()->removeAllTextures();
+    TextureCache::getInstance()->removeUnusedTextures();
+    play("Camera Click.mp3");
+
+    // The full-screen background covers the buttons: the picture is the
+    // background and the truck.
+    RenderTexture* shot = snapshot({this, backgroundSprite, carLayer});
+    if (!shot || !shot->saveToFile("Image_Save_A.png", false)) {
+        log("Phase2_TruckCleaning: \"Image_Save_A.png\" could not be written; no photo to show");
+        return;
+    }
+    Texture2D* photo = TextureCache::getInstance()->addImage(FileUtils::getInstance().getWritablePath() +
+                                                             "Image_Save_A.png");
+    if (photo)
+        photoHolder->setTexture(photo);
+    else
+        log("Phase2_TruckCleaning: \"Image_Save_A.png\" could not be read back; the holder keeps its "
+            "picture");
+    const Vec2 open(ScreenScaleX(), ScreenScaleY());
+    photoPopupLayer->runAction(Sequence::create(DelayTime::create(0.2f),
+                                                EaseBackOut::create(ScaleTo::create(0.5f, open.x, open.y))));
+    scheduleOnce(&Phase2_TruckCleaning::CameraClickAppreciation, 0.9f);
+}
+
+void Phase2_TruckCleaning::tapPhotoSave() {
+    TapSound();
+    Touch_Disable();
+    closePopupAfterPause(photoPopupLayer, false);
+    ScaleInOutEffectOnce(photoSaveButton);
+
+    const float sx = ScreenScaleX(), sy = ScreenScaleY();
+    for (Sprite* b : {photoSaveButton, photoCloseButton, menuButton}) b->setVisible(false);
+    nextButton->setLocalZOrder(-100);
+    photoPopupLayer->setScale(1.3f * sx, 1.3f * sy);
+    RenderTexture* shot = snapshot({this, backgroundSprite, carLayer, photoPopupLayer});
+    if (shot && shot->saveToFile("Image_Save.png", false))
+        demoClass::saveToGallry("Image_Save.png");
+    else
+        log("Phase2_TruckCleaning: \"Image_Save.png\" could not be written; nothing goes to the gallery");
+
+    for (Sprite* b : {photoSaveButton, photoCloseButton, menuButton}) b->setVisible(true);
+    nextButton->setLocalZOrder(100);
+    photoPopupLayer->setScale(sx, sy);
+    scheduleOnce(&Phase2_TruckCleaning::Touch_Enable, 0.5f);
+}
+
+void Phase2_TruckCleaning::tapPhotoClose() {
+    ScaleInOutEffectOnce(photoCloseButton);
+    TapSound();
+    closePopupAfterPause(photoPopupLayer, false);
+}
