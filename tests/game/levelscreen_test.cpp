@@ -16,6 +16,7 @@
 using namespace engine;
 using menus_test::centreOnScreen;
 using menus_test::gateOpen;
+using menus_test::PhaseRow;
 
 namespace {
 
@@ -46,18 +47,6 @@ protected:
         for (const auto& e : harness.eventsOf("scene")) n += e.t >= t;
         return n;
     }
-};
-
-// The phase table is shared by the whole run; a test that rewrites a row
-// puts it back.
-class PhaseRow {
-public:
-    PhaseRow(int house, PhaseFactory factory) : house_(house), previous_(registerPhase(house, factory)) {}
-    ~PhaseRow() { registerPhase(house_, previous_); }
-
-private:
-    int house_;
-    PhaseFactory previous_;
 };
 
 class ProbePhase : public Layer {};

@@ -18,6 +18,7 @@
 #include "host/HostSettings.h"
 #include "menus/Levelscreen.h"
 #include "menus/Mainscreen.h"
+#include "menus/PhaseTable.h"
 
 namespace menus_test {
 
@@ -33,6 +34,18 @@ inline engine::Vec2 centreOnScreen(const engine::Node* node) {
     const engine::Rect box = node->getBoundingBox();
     return node->getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()});
 }
+
+// The phase table is shared by the whole run; a test that rewrites a row
+// puts it back.
+class PhaseRow {
+public:
+    PhaseRow(int house, PhaseFactory factory) : house_(house), previous_(registerPhase(house, factory)) {}
+    ~PhaseRow() { registerPhase(house_, previous_); }
+
+private:
+    int house_;
+    PhaseFactory previous_;
+};
 
 inline bool gateOpen() { return engine::Director::getInstance()->getEventDispatcher()->isEnabled(); }
 
