@@ -4,6 +4,7 @@
 
 #include "phases/choose/Phase1_dressup.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
+#include "phases/workshop/Phase3_TruckDecoration.h"
 
 namespace {
 
@@ -13,11 +14,11 @@ std::array<PhaseFactory, kHouseCount + 1>& table() {
         nullptr,
         &Phase1_dressup::createScene,  // 1: Phase1_dressup
         &Phase2_TruckCleaning::createScene,
-        nullptr,  // 3: Phase3_TruckDecoration
-        nullptr,  // 4: Phase4_fruitCollect
-        nullptr,  // 5: phase_joystick
-        nullptr,  // 6: Phase6_icecreamView
-        nullptr,  // 7: Phase7_icecreamArrange
+        &Phase3_TruckDecoration::createScene,  // 3: Phase3_TruckDecoration
+        nullptr,                               // 4: Phase4_fruitCollect
+        nullptr,                               // 5: phase_joystick
+        nullptr,                               // 6: Phase6_icecreamView
+        nullptr,                               // 7: Phase7_icecreamArrange
     };
     return rows;
 }

@@ -1,0 +1,124 @@
+// Painting the body colour: the overlay holds the body's old look and each
+// finger move erases it along the path, so the new colour shows through; the
+// coverage dots under the background measure how much was painted.
+
+#include <string>
+
+#include "engine/actions/Actions.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "kit/ParticleSetup.h"
+#include "menus/MenuKit.h"
+#include "phases/workshop/Phase3_TruckDecoration.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kBodyCategory = 3;
+constexpr float kPaintSoundGap = 0.72f;
+// Where the moving brush and the paint land, from the finger.
+const Vec2 kBrushFromFinger{35.f, -80.f};
+const Vec2 kPaintFromFinger{40.f, -140.f};
+const Vec2 kBigBrushRest{699.f, 243.f};
+const Vec2 kPaintedBurst{449.f, 532.f};
+// More than this many dots covered since the colour pick counts the body done
+// at a release.
+constexpr int kReleaseThreshold = 3;
+
+}  // namespace
+
+void Phase3_TruckDecoration::resetCoverage() {
+    paintedDotCount = 0;
+    for (int k = 1; k <= kDots; ++k) coverageDot[k]->setOpacity(kDotOpen);
+}
+
+void Phase3_TruckDecoration::armPainting() {
+    paintState = kPaintArmed;
+    auto* cache = TextureCache::getInstance();
+    cache->removeAllTextures();
+    cache->removeUnusedTextures();
+    if (paintOverlay) {
+        // The overlay takes what the player sees of the body, earlier paint
+        // included, so the new colour appears only where strokes erase it.
+        RenderTexture* look = windowTexture();
+        if (look) {
+            look->begin();
+            truckPart[3]->visit();
+            paintOverlay->visit();
+            look->end();
+            paintOverlay->begin();
+            look->visit();
+            paintOverlay->end();
+        }
+    }
+    truckPart[3]->setTexture("P3_Panel3UseTool" + std::to_string(selectedItem) + ".png");
+}
+
+void Phase3_TruckDecoration::paintStroke(Touch* touch) {
+    if (background->getNumberOfRunningActions() == 0) {
+        background->runAction(DelayTime::create(kPaintSoundGap));
+        SimpleAudioEngine::getInstance()->playEffect("color paint.mp3");
+    }
+    menuButton->setVisible(false);
+    paintBrush->setVisible(false);
+    bigBrush->setVisible(true);
+    bigBrush->setPosition(touchPoint + kBrushFromFinger);
+
+    const Vec2 c = convertToNodeSpace(touch->getLocation());
+    const Vec2 p = convertToNodeSpace(touch->getPreviousLocation());
+    strokePainted = true;
+    eraserSprite->setScale(kEraserStampScale);
+    const float d = c.distance(p);
+    if (paintOverlay) paintOverlay->begin();
+    if (d > 1.0f) {
+        const int n = static_cast<int>(d);
+        for (int i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i) / d;
+            eraserSprite->setPosition(Vec2(c.x + (p.x - c.x) * t, c.y + (p.y - c.y) * t) + kPaintFromFinger);
+            if (paintOverlay) eraserSprite->visit();
+        }
+    }
+    if (paintOverlay) paintOverlay->end();
+    testCoverage();
+}
+
+void Phase3_TruckDecoration::testCoverage() {
+    const Rect stamp = eraserSprite->getBoundingBox();
+    for (int k = 1; k <= kDots; ++k) {
+        Sprite* dot = coverageDot[k];
+        if (dot->getOpacity() != kDotOpen || !stamp.intersectsRect(dot->getBoundingBox())) continue;
+        dot->setOpacity(kDotCovered);
+        ++paintedDotCount;
+        log("trcator Color %d", paintedDotCount);
+        if (paintedDotCount == kDots) completePainting();
+    }
+}
+
+void Phase3_TruckDecoration::putBrushBack() {
+    paintState = 0;
+    paintBrush->setVisible(true);
+    bigBrush->setVisible(false);
+    bigBrush->setPosition(design(kBigBrushRest));
+    strokePainted = false;
+}
+
+void Phase3_TruckDecoration::completePainting() {
+    if (paintOverlay) paintOverlay->clear(0, 0, 0, 0);
+    putBrushBack();
+    if (P3_prtcl[1]) P3_prtcl[1]->ResetParticle(false, design(kPaintedBurst), 0.2f, true);
+    Appreciation();
+    markCategoryDone(kBodyCategory);
+}
+
+void Phase3_TruckDecoration::releasePainting() {
+    if (paintedDotCount > kReleaseThreshold) {
+        if (P3_prtcl[1]) P3_prtcl[1]->ResetParticle(false, design(kPaintedBurst), 0.2f, true);
+        markCategoryDone(kBodyCategory);
+    }
+    putBrushBack();
+}
