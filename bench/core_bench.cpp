@@ -22,8 +22,8 @@ void BM_FrameWithSequences(benchmark::State& state) {
     for (int64_t i = 0; i < state.range(0); ++i) {
         auto* n = Node::create();
         scene->addChild(n);
-        n->runAction(RepeatForever::create(Sequence::create(MoveTo::create(1.f, Vec2(100, 100)),
-                                                            ScaleTo::create(0.5f, 2.f), FadeTo::create(0.5f, 10))));
+        n->runAction(RepeatForever::create(Sequence::create(
+            MoveTo::create(1.f, Vec2(100, 100)), ScaleTo::create(0.5f, 2.f), FadeTo::create(0.5f, 10))));
     }
     for (auto _ : state) Director::getInstance()->mainLoop(1.f / 60.f);
     Director::getInstance()->reset();

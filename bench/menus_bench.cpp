@@ -9,8 +9,9 @@
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/render/Canvas.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SceneSnapshot.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
@@ -96,7 +97,6 @@ void buildFrame(benchmark::State& state, Build build) {
     harness.boot(app);
     harness.step(0.1);
     Canvas canvas(768, 1024);
-    Renderer* renderer = Director::getInstance()->getRenderer();
     for (auto _ : state) {
         state.PauseTiming();
         Director::getInstance()->getTextureCache()->removeAllTextures();
@@ -105,15 +105,15 @@ void buildFrame(benchmark::State& state, Build build) {
         Scene* scene = build();
         Director::getInstance()->replaceScene(scene);
         harness.frame();
-        canvas.clear(Color4F(0.f, 0.f, 0.f, 1.f));
-        renderer->pushTarget(&canvas);
-        Director::getInstance()->getRunningScene()->visit(renderer, DrawState{});
-        renderer->popTarget(&canvas);
+        // As the window draws its frame.
+        renderSceneInto(Director::getInstance()->getRunningScene(), canvas);
     }
     benchmark::DoNotOptimize(canvas.pixel(384, 512));
 }
 
-void BM_MainscreenBuildFrame(benchmark::State& state) { buildFrame(state, [] { return Mainscreen::createScene(); }); }
+void BM_MainscreenBuildFrame(benchmark::State& state) {
+    buildFrame(state, [] { return Mainscreen::createScene(); });
+}
 BENCHMARK(BM_MainscreenBuildFrame)->Unit(benchmark::kMillisecond);
 
 void BM_LevelscreenBuildFrame(benchmark::State& state) {
@@ -178,8 +178,9 @@ void BM_MenuSnapshotLibpngDefault(benchmark::State& state) {
             break;
         }
         png_init_io(png, f);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int y = 0; y < h; ++y) png_write_row(png, &rgb[static_cast<size_t>(y) * w * 3]);
         png_write_end(png, info);

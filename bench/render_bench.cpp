@@ -12,6 +12,7 @@
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/PngCodec.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
@@ -149,5 +150,29 @@ void BM_CairoWriteToPng(benchmark::State& state) {
             state.SkipWithError("cairo write failed");
 }
 BENCHMARK(BM_CairoWriteToPng)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Decoding one picture of the pack into a texture's pixels, the cost that
+// sets how long the frame that builds a scene waits for its largest picture.
+void BM_DecodePackPicture(benchmark::State& state, const char* name) {
+    FileUtils::getInstance().setSearchPaths({ICETRUCK_ASSET_DIR});
+    const std::vector<unsigned char> png = FileUtils::getInstance().getDataFromFile(name);
+    int w = 0, h = 0;
+    std::string error;
+    if (!readPngSize(png.data(), png.size(), w, h, error)) {
+        state.SkipWithError(("cannot read " + std::string(name)).c_str());
+        return;
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    for (auto _ : state)
+        if (!decodePngToArgb(png.data(), png.size(), w, h, pixels.data(), w * 4, error))
+            state.SkipWithError("decode failed");
+    state.SetLabel(std::to_string(w) + " x " + std::to_string(h));
+}
+BENCHMARK_CAPTURE(BM_DecodePackPicture, Main, "Main.png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodePackPicture, Levelbg, "Levelbg.png")->Unit(benchmark::kMillisecond);
 
 }  // namespace

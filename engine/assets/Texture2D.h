@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
@@ -25,6 +27,18 @@ public:
     // Shares the pixels of a canvas (render textures): what is drawn there
     // shows in the texture at once. Takes a reference on the surface.
     bool initWithSurface(cairo_surface_t* surface);
+    // A picture file's bytes (`name` for log lines): the size is read from
+    // the header now, the pixels are decoded when first needed. False, with
+    // nothing kept, when the header is not a readable PNG's.
+    bool initWithPngData(std::vector<unsigned char> png, const std::string& name, std::string& error);
+
+    // Decodes every texture still waiting for its pixels, several at once on
+    // worker threads. Drawing a frame and visiting into a render texture call
+    // it first, so the pictures a new scene loaded decode together; anything
+    // else that needs pixels decodes its own texture on the spot.
+    static void decodePending();
+    // Whether the pixels are still to be decoded.
+    bool isDecodePending() const { return !png_.empty(); }
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -39,12 +53,26 @@ public:
     bool isAntiAlias() const { return antialias_; }
 
     // --- for the renderer ---
-    cairo_surface_t* getSurface() const { return surface_; }
+    // Null when there are no pixels (a picture that failed to decode).
+    cairo_surface_t* getSurface() const {
+        if (!png_.empty()) const_cast<Texture2D*>(this)->decodeNow();
+        return surface_;
+    }
     // The pixels were changed in place, outside cairo.
     void contentChanged();
 
 private:
+    void decodeNow();
+    void dropPendingDecode();
+    // A surface of the texture's size for the decode to fill; null (logged)
+    // when it cannot be had.
+    cairo_surface_t* newSurfaceForDecode() const;
+    // Takes the decode's result: the filled surface, or none on failure.
+    void finishDecode(cairo_surface_t* decoded, const std::string& error);
+
     cairo_surface_t* surface_ = nullptr;
+    std::vector<unsigned char> png_;  // the file, until it is decoded
+    std::string name_;
     int width_ = 0;
     int height_ = 0;
     bool antialias_ = true;

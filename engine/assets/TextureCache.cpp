@@ -3,6 +3,7 @@
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/base/Log.h"
 #include "engine/sched/Director.h"
 
 namespace engine {
@@ -23,12 +24,26 @@ std::string TextureCache::keyFor(const std::string& name) const {
 Texture2D* TextureCache::addImage(const std::string& name) {
     const std::string key = keyFor(name);
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
-    RefPtr<Image> image(Image::create());
-    if (!image->initWithImageFile(name)) return nullptr;
+    // Only the header is read here: a scene's pictures decode together, on
+    // worker threads, before the frame that first draws them.
+    FileUtils& files = FileUtils::getInstance();
+    if (files.fullPathForFilename(name).empty()) {
+        log("Image: cannot load \"%s\": file not found", name.c_str());
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes = files.getDataFromFile(name);
+    if (bytes.empty()) {
+        log("Image: cannot load \"%s\": file is empty or unreadable", name.c_str());
+        return nullptr;
+    }
     auto* texture = new Texture2D();
     RefPtr<Texture2D> held(texture);
     texture->release();  // `held` owns it now
-    if (!texture->initWithImage(image.get())) return nullptr;
+    std::string error;
+    if (!texture->initWithPngData(std::move(bytes), name, error)) {
+        log("Image: cannot load \"%s\": %s", name.c_str(), error.c_str());
+        return nullptr;
+    }
     textures_[key] = held;
     return texture;
 }

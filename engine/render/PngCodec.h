@@ -15,6 +15,17 @@ namespace engine {
 bool decodePng(const unsigned char* data, size_t size, std::vector<uint8_t>& premultipliedRgba, int& width,
                int& height, std::string& error);
 
+// Reads only the header: the picture's size, with the checks decodePng makes
+// before it allocates anything. On failure returns false and says why.
+bool readPngSize(const unsigned char* data, size_t size, int& width, int& height, std::string& error);
+
+// Decodes a PNG of the given size (as readPngSize gave it) straight into
+// premultiplied ARGB32 words, cairo's layout, `strideBytes` apart: the same
+// pixels as decodePng, with no picture in between. Safe to run on several
+// threads at once for different buffers.
+bool decodePngToArgb(const unsigned char* data, size_t size, int width, int height, uint32_t* pixels,
+                     int strideBytes, std::string& error);
+
 // Fills one PNG row (width x 3 bytes for RGB, width x 4 for RGBA), top row 0.
 using PngRowSource = std::function<void(int y, uint8_t* row)>;
 bool encodePng(int width, int height, bool withAlpha, const PngRowSource& rows,

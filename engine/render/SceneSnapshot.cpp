@@ -1,6 +1,7 @@
 #include "engine/render/SceneSnapshot.h"
 
 #include "engine/assets/Image.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -11,6 +12,7 @@ namespace engine {
 void renderSceneInto(Scene* scene, Canvas& canvas, const Color4F& background) {
     canvas.clear(background);
     if (!scene || !canvas.valid()) return;
+    Texture2D::decodePending();
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->pushTarget(&canvas);
     scene->visit(renderer, DrawState{});

@@ -61,6 +61,9 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height) {
 Texture2D* RenderTexture::getTexture() const { return texture_.get(); }
 
 void RenderTexture::begin() {
+    // What is visited next is drawn at once: the pictures loaded since the
+    // last frame decode together first.
+    Texture2D::decodePending();
     Director::getInstance()->getRenderer()->pushTarget(canvas_.get());
     ++begun_;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions/Animate.h"
+#include "engine/assets/Image.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/render/Canvas.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/Scene.h"
@@ -67,6 +69,61 @@ TEST_F(TextureTest, MissingOrCorruptPicturesLogTheirNameAndGiveEmptyResults) {
         EXPECT_TRUE(inkBox(canvas).empty());
         EXPECT_GE(logs.count({name}), 1);
     }
+}
+
+// A texture from a file learns its size from the header and decodes its
+// pixels later, all pending ones together: the pixels must be exactly those
+// of the picture decoded at once, and a picture whose data is damaged past
+// its header keeps its size, draws nothing and is named in the log.
+TEST_F(TextureTest, PicturesDecodeWhenFirstNeededWithTheSamePixels) {
+    auto paint = [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 7), 200,
+                       static_cast<uint8_t>((x * 31 + y * 17) % 256));
+    };
+    for (int i = 0; i < 6; ++i) files.asset("p" + std::to_string(i) + ".png", png(20 + i, 13, paint));
+    std::string damaged = png(20, 13, paint);
+    const size_t idat = damaged.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    for (size_t k = idat + 6; k < damaged.size() - 16; ++k) damaged[k] = static_cast<char>(0x5a);
+    files.asset("damaged.png", damaged);
+
+    TextureCache* cache = TextureCache::getInstance();
+    std::vector<Texture2D*> textures;
+    for (int i = 0; i < 6; ++i) {
+        Texture2D* t = cache->addImage("p" + std::to_string(i) + ".png");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getPixelsWide(), 20 + i);
+        EXPECT_EQ(t->getPixelsHigh(), 13);
+        EXPECT_TRUE(t->isDecodePending());
+        textures.push_back(t);
+    }
+    Texture2D* broken = cache->addImage("damaged.png");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->getContentSize(), Size(20, 13));
+    EXPECT_FALSE(logs.count({"damaged.png"}));
+
+    // The first texture asked for its pixels decodes alone; the rest together.
+    (void)textures[0]->getPixel(3, 4);
+    EXPECT_FALSE(textures[0]->isDecodePending());
+    EXPECT_TRUE(textures[1]->isDecodePending());
+    Texture2D::decodePending();
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(textures[i]->isDecodePending());
+        RefPtr<Image> image(Image::create());
+        ASSERT_TRUE(image->initWithImageFile("p" + std::to_string(i) + ".png"));
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 20 + i; ++x) ASSERT_EQ(textures[i]->getPixel(x, y), image->getPixel(x, y));
+    }
+    EXPECT_FALSE(broken->isDecodePending());
+    EXPECT_EQ(broken->getSurface(), nullptr);
+    EXPECT_EQ(logs.count({"damaged.png"}), 1);
+    Sprite* sprite = Sprite::create("damaged.png");
+    EXPECT_EQ(sprite->getContentSize(), Size(20, 13));
+    Canvas canvas(32, 32);
+    sprite->setPosition(16, 16);
+    drawTree(canvas, sprite);
+    EXPECT_TRUE(inkBox(canvas).empty());
 }
 
 TEST_F(TextureTest, CacheReadsAFileOnceUntilItIsPurged) {
