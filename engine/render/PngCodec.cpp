@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/render/Pixels.h"
+#include "engine/render/PngDirectDecode.h"
 
 namespace engine {
 
@@ -137,6 +138,7 @@ bool decodePng(const unsigned char* data, size_t size, std::vector<uint8_t>& rgb
 
 bool decodePngToArgb(const unsigned char* data, size_t size, int width, int height, uint32_t* pixels,
                      int strideBytes, std::string& error) {
+    if (decodeDirectPngToArgb(data, size, width, height, pixels, strideBytes)) return true;
     png_image image;
     if (!beginRead(image, data, size, error)) return false;
     if (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height ||
