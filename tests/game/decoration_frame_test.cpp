@@ -168,6 +168,7 @@ TEST_F(DecorationFrameTest, AFailedSaveLeavesTheFlagAsItWasAndStillLeaves) {
 }
 
 TEST_F(DecorationFrameTest, NextWithoutTheCatchPhaseStaysAndReopensInput) {
+    PhaseRow none(4, nullptr);
     enterAndSettle();
     completeAll();
     ASSERT_TRUE(deco()->nextButton->isVisible());
