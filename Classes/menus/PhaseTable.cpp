@@ -3,6 +3,7 @@
 #include <array>
 
 #include "phases/choose/Phase1_dressup.h"
+#include "phases/timed/Phase4_fruitCollect.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
 
@@ -15,7 +16,7 @@ std::array<PhaseFactory, kHouseCount + 1>& table() {
         &Phase1_dressup::createScene,  // 1: Phase1_dressup
         &Phase2_TruckCleaning::createScene,
         &Phase3_TruckDecoration::createScene,  // 3: Phase3_TruckDecoration
-        nullptr,                               // 4: Phase4_fruitCollect
+        &Phase4_fruitCollect::createScene,     // 4: Phase4_fruitCollect
         nullptr,                               // 5: phase_joystick
         nullptr,                               // 6: Phase6_icecreamView
         nullptr,                               // 7: Phase7_icecreamArrange
