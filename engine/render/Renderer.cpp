@@ -289,6 +289,9 @@ void overBilinearPairs(uint32_t* row, int& px, int hi, int64_t& u, int64_t& v, i
         }
         const __m128i t = _mm_unpacklo_epi64(top[0], top[1]);
         const __m128i b = _mm_unpacklo_epi64(bottom[0], bottom[1]);
+        // Clear texels all round (the margins of most pictures) leave both
+        // pixels as they are.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(t, b), zero)) == 0xffff) continue;
         // Vertical: per pixel k, lanes [left column, right column].
         const __m128i wy0 = _mm_set1_epi16(static_cast<short>(wy[0])),
                       wy1 = _mm_set1_epi16(static_cast<short>(wy[1]));
@@ -316,7 +319,48 @@ void overBilinearPairs(uint32_t* row, int& px, int hi, int64_t& u, int64_t& v, i
         _mm_storel_epi64(reinterpret_cast<__m128i*>(row + px), _mm_packus_epi16(dst, zero));
     }
 }
+
+// Pixel-aligned quads at scale 1 (most of a menu's buttons and panels) read
+// one texel row straight along each pixel row: normal blend of `n` texels,
+// four at a time, with the same arithmetic as the scalar path.
+void overRun(uint32_t* dst, const uint32_t* src, int n, const uint32_t m[4], bool modulates) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i c128 = _mm_set1_epi16(128);
+    const __m128i mod =
+        _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
+                      static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
+                      static_cast<short>(m[1]), static_cast<short>(m[0]));
+    auto over = [&](__m128i s, __m128i d) {
+        if (modulates) s = _mm_srli_epi16(_mm_mullo_epi16(s, mod), 8);
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+        __m128i kept = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(c255, alpha)), c128);
+        kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);
+        return _mm_add_epi16(s, kept);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) == 0xffff) continue;
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = over(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = over(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+    Over blend;
+    for (; i < n; ++i) blend(dst[i], modulates ? modulated(src[i], m) : src[i]);
+}
 #endif
+
+// Whether a row of the quad reads texels x0.. (one per pixel, left to right)
+// of one texel row, all inside the texture: then overRun can draw it.
+[[maybe_unused]] bool straightRun(const QuadJob& job, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
+                                  int& x0, int& y) {
+    if (dv != 0 || du != (int64_t{1} << 32) || job.clip) return false;
+    x0 = static_cast<int>(u >> 32);
+    y = static_cast<int>(v >> 32);
+    return x0 >= 0 && y >= 0 && y <= job.source.maxY && x0 + n - 1 <= job.source.maxX;
+}
 
 template <bool Bilinear, class Blend>
 void rasterise(const QuadJob& job, Blend blend) {
@@ -337,6 +381,14 @@ void rasterise(const QuadJob& job, Blend blend) {
         if constexpr (Bilinear && std::is_same_v<Blend, Over>)
             if (!job.clip)
                 overBilinearPairs(row, px, hi, u, v, du, dv, job.source, job.modulate, job.modulates);
+        if constexpr (!Bilinear && std::is_same_v<Blend, Over>) {
+            int x0, y;
+            if (straightRun(job, u, v, du, dv, hi - lo, x0, y)) {
+                overRun(row + lo, job.source.pixels + static_cast<ptrdiff_t>(y) * job.source.stride + x0,
+                        hi - lo, job.modulate, job.modulates);
+                continue;
+            }
+        }
 #endif
         for (; px < hi; ++px, u += du, v += dv) {
             if (job.clip) {

@@ -5,11 +5,13 @@
 
 #include "engine/actions/ProgressActions.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/sched/Director.h"
 #include "picture_fixtures.h"
 
 using namespace engine;
@@ -298,4 +300,61 @@ TEST_F(RenderTest, ScreenshotOfATransitionShowsBothScenes) {
     EXPECT_EQ(shot->getPixel(10, 10), RED);
     EXPECT_EQ(shot->getPixel(30, 10), BLUE);
     EXPECT_EQ(shot->getPixel(20, 10), Color4B(0, 0, 0, 255)) << "the screen's black background";
+}
+
+// The straight paths of the renderer (pixel-aligned quads read a texel row
+// per pixel row, bilinear quads two pixels at a time) must give the bytes of
+// its general per-pixel path, which a clip polygon forces; every width from
+// one to nine pixels covers the four-at-a-time runs and their tails.
+TEST_F(RenderTest, StraightPathsGiveTheGeneralPathsBytes) {
+    auto picture = texture(9, 5, [](int x, int y) {
+        const uint8_t a = static_cast<uint8_t>((x * 61 + y * 29) % 256);
+        return Color4B(static_cast<uint8_t>(a * x / 9), static_cast<uint8_t>(a * y / 5), a / 2, a);
+    });
+    auto backdrop = texture(24, 16, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 10), static_cast<uint8_t>(y * 15), 90, 255);
+    });
+    struct Case {
+        const char* name;
+        AffineTransform transform;
+        Color4F color;
+    };
+    AffineTransform moved;
+    moved.tx = 3, moved.ty = 4;
+    AffineTransform scaled = moved;
+    scaled.a = 1.37f, scaled.d = 0.81f;
+    AffineTransform turned = moved;
+    turned.a = 0.8f, turned.b = 0.6f, turned.c = -0.6f, turned.d = 0.8f, turned.tx = 8;
+    const Case cases[] = {
+        {"aligned", moved, Color4F(1, 1, 1, 1)},
+        {"aligned and tinted", moved, Color4F(1.f, 0.5f, 0.25f, 0.7f)},
+        {"scaled and tinted", scaled, Color4F(0.3f, 1.f, 0.6f, 0.9f)},
+        {"turned", turned, Color4F(1, 1, 1, 1)},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Case& c : cases)
+        for (int width = 1; width <= 9; ++width) {
+            SCOPED_TRACE(std::string(c.name) + ", width " + std::to_string(width));
+            TextureQuad quad;
+            quad.texture = picture.get();
+            quad.rect = Rect(9 - width, 0, width, 5);
+            quad.transform = c.transform;
+            quad.color = c.color;
+            const std::vector<Vec2> everything = {{-1, -1}, {10, -1}, {10, 6}, {-1, 6}};
+            std::vector<Color4B> drawn[2];
+            for (int general = 0; general < 2; ++general) {
+                Canvas canvas(24, 16);
+                TextureQuad back;
+                back.texture = backdrop.get();
+                back.rect = Rect(0, 0, 24, 16);
+                renderer->pushTarget(&canvas);
+                renderer->drawQuad(back);
+                quad.clip = general ? &everything : nullptr;
+                renderer->drawQuad(quad);
+                renderer->popTarget(&canvas);
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 24; ++x) drawn[general].push_back(canvas.pixel(x, y));
+            }
+            EXPECT_EQ(drawn[0], drawn[1]);
+        }
 }
