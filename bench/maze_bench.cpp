@@ -1,0 +1,84 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/render/Canvas.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Sprite.h"
+#include "engine/sched/Director.h"
+#include "engine/testing/Harness.h"
+#include "frame/GameApplication.h"
+#include "frame/Globals.h"
+#include "phases/timed/phase_joystick.h"
+
+using namespace engine;
+
+namespace {
+
+testing::HarnessOptions packOptions() {
+    testing::HarnessOptions options;
+    options.assetDirs = {ICETRUCK_ASSET_DIR};
+    return options;
+}
+
+// A replayed maze (no story card) whose round has started.
+struct MazeInPlay {
+    MazeInPlay() : harness(packOptions()) {
+        ResetGlobals();
+        harness.boot(app);
+        harness.step(0.25);
+        viewreplace = true;
+        Director::getInstance()->replaceScene(phase_joystick::createScene());
+        harness.step(2.7);
+    }
+    phase_joystick* maze() const { return harness.layer<phase_joystick>(); }
+    Vec2 centre(const Sprite* s) const {
+        const Rect box = s->getBoundingBox();
+        return {box.getMidX(), box.getMidY()};
+    }
+    GameApplication app;
+    testing::Harness harness;
+};
+
+// Up and down the first corridor, the arrow changed every half second, so
+// the car is always pushed and often against a wall.
+void frames(benchmark::State& state, bool draw) {
+    MazeInPlay at;
+    phase_joystick* maze = at.maze();
+    if (!maze) {
+        state.SkipWithError("the maze is not running");
+        return;
+    }
+    const Vec2 up = at.centre(maze->upArrow), down = at.centre(maze->downArrow);
+    Canvas canvas(768, 1024);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    bool goingUp = true;
+    at.harness.touchDown(up);
+    long frame = 0;
+    for (auto _ : state) {
+        if (++frame % 30 == 0) {
+            // Both in the one frame, as a finger rolled from one arrow to the other.
+            auto* director = Director::getInstance();
+            director->queueTouch(EventDispatcher::TouchPhase::ENDED, 0, goingUp ? up : down);
+            goingUp = !goingUp;
+            director->queueTouch(EventDispatcher::TouchPhase::BEGAN, 0, goingUp ? up : down);
+        }
+        at.harness.frame();
+        if (!draw) continue;
+        canvas.clear(Color4F(0.f, 0.f, 0.f, 1.f));
+        renderer->pushTarget(&canvas);
+        Director::getInstance()->getRunningScene()->visit(renderer, DrawState{});
+        renderer->popTarget(&canvas);
+    }
+    if (!maze->moving) state.SkipWithError("the car was not being driven");
+    benchmark::DoNotOptimize(canvas.pixel(384, 512));
+}
+
+// One frame update of the maze while the car is driven: the world step with
+// its ten and ten iterations, the pictures following their bodies, the drive.
+void BM_MazeFrameUpdate(benchmark::State& state) { frames(state, false); }
+BENCHMARK(BM_MazeFrameUpdate);
+
+// The same frame, drawn by the software renderer at 768 x 1024.
+void BM_MazeFrameDrawn(benchmark::State& state) { frames(state, true); }
+BENCHMARK(BM_MazeFrameDrawn)->Unit(benchmark::kMillisecond);
+
+}  // namespace
