@@ -18,6 +18,7 @@
 #include "kit/Physics.h"
 #include "kit/SpriteKit.h"
 #include "menus/MenuKit.h"
+#include "menus/PhaseTable.h"
 
 using namespace engine;
 
@@ -30,6 +31,35 @@ constexpr float kPointsPerMetre = 32.f;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int kBodyPictureTag = 10000;
 constexpr int kBodyPictureZ = 50;
+constexpr int kNextHouse = 6;
+
+// The maze's values of the timed round.
+const TimedRoundTable kRound = {
+    0.5f,                  // entryDelay
+    "Panel Entry.mp3",     // entrySound
+    "phase5_Story_6.png",  // storyPicture
+    "Ohh no Zivi has lost her way, help her to reached to the food fest.",
+    true,  // captionDesignScale
+    1.3f,  // voiceDelay
+    "Ohh no Zivi has lost her way,help her to reached to the food fest.mp3",
+    false,  // stopEffectsOnStory
+    -1.f,   // slideOutDelay: storyGone sends the card out
+    -1.f,   // countdownDelay: storyGone starts it
+    50,     // countdownZ
+    false,  // countdownFlatScale
+    false,  // voicesOnBackground
+    2.5f,   // roundStartDelay
+    false,  // barEmptiedAtCountdown: resetall empties it
+    3.0f,   // barDelay
+    40.f,   // barSeconds
+    43.f,   // deadline
+    110,    // popupZ
+    false,  // levelButtonClosesGate
+    true,   // nextTestedLast
+    false,  // popupButtonsCancelTimers
+    false,  // backKeyRestartsInputTimer
+    3.0f,   // backKeyRearm
+};
 
 enum class Rest { Design, YVariant, XVariant };
 
@@ -111,6 +141,8 @@ Scene* phase_joystick::createScene() {
 
 phase_joystick* phase_joystick::create() { return createInitialised<phase_joystick>(); }
 
+phase_joystick::phase_joystick() : TimedRound(kRound) {}
+
 phase_joystick::~phase_joystick() {
     if (par_phase5 && par_phase5->getParent() == this) par_phase5 = nullptr;
     if (hint_phase6 && hint_phase6->getParent() == this) hint_phase6 = nullptr;
@@ -119,6 +151,7 @@ phase_joystick::~phase_joystick() {
 
 bool phase_joystick::init() {
     if (!Layer::init()) return false;
+    scheduleOnce(&phase_joystick::EnabledKeyBack, 3.0f);
     GoogleAnalytics::sendScreen("KOVRA_PhaseJoystick");
 
     par_phase5 = ParticleSetup::create();
@@ -130,8 +163,12 @@ bool phase_joystick::init() {
     }
 
     buildSceneGraph();
+    CreateStory();
     buildWorld();
     scheduleUpdate();
+    Touch_Disable();
+    scheduleOnce(&phase_joystick::Touch_Enable, 0.5f);
+    if (!viewreplace) scheduleOnce(&phase_joystick::storyGone, 5.76f);
     listenForFingers();
     return true;
 }
@@ -257,6 +294,7 @@ void phase_joystick::arrive() {
     unscheduleUpdate();
     progressBar->stopAllActions();
     SimpleAudioEngine::getInstance()->playEffect("Congratulations to reach your destination.mp3");
+    endRoundEarly(3.9f);
 }
 
 void phase_joystick::stopCar() {
@@ -266,14 +304,13 @@ void phase_joystick::stopCar() {
     carBody->SetEnabled(false);
 }
 
-bool phase_joystick::onTouchesBegan(Touch* touch, Event* event) {
-    (void)event;
-    touchPoint = convertTouchToNodeSpace(touch);
+bool phase_joystick::playTouchBegan(Touch* touch) {
+    (void)touch;
     pressArrow();
-    return true;
+    return true;  // the menu button is tested whether or not an arrow was hit
 }
 
-bool phase_joystick::pressArrow() {
+void phase_joystick::pressArrow() {
     for (const ArrowRow& row : kArrows) {
         Sprite* arrow = this->*row.member;
         if (!arrow->getBoundingBox().containsPoint(touchPoint)) continue;
@@ -286,19 +323,12 @@ bool phase_joystick::pressArrow() {
         carAngle = kDrive[row.direction].angle;
         moving = true;
         carBody->SetEnabled(true);
-        return true;
+        return;
     }
-    return false;
-}
-
-void phase_joystick::onTouchesMoved(Touch* touch, Event* event) {
-    (void)event;
-    touchPoint = convertTouchToNodeSpace(touch);
 }
 
 void phase_joystick::onTouchesEnded(Touch* touch, Event* event) {
-    (void)event;
-    touchPoint = convertTouchToNodeSpace(touch);
+    TimedRound::onTouchesEnded(touch, event);
     stopCar();
     log("ccp(POSX*%2.0f,POSY*%2.0f)", touchPoint.x, touchPoint.y);
 }
@@ -317,13 +347,34 @@ void phase_joystick::viewReplace() {
     Scene* again = createScene();
     if (!again) {
         log("phase_joystick: the maze could not be built again; staying");
-        setInputGate(true);
+        Touch_Enable();
+        EnabledKeyBack();
         return;
     }
     Director::getInstance()->replaceScene(again);
 }
 
-void phase_joystick::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
-    (void)key;
-    (void)event;
+bool phase_joystick::storyHidden() const { return viewreplace; }
+
+void phase_joystick::storyGone() {
+    if (storyClosedByTag) return;
+    scheduleOnce(&phase_joystick::replayView, 1.0f);
+    SimpleAudioEngine::getInstance()->playEffect("Panel Exit.mp3");
+    storyLayer->runAction(EaseElasticInOut::create(MoveTo::create(1.0f, design({-1300, 0})), 1.0f));
+}
+
+void phase_joystick::roundStarting() {
+    Touch_Disable();
+    scheduleOnce(&phase_joystick::Touch_Enable, 3.0f);
+    if (viewreplace || !hint_phase6) return;
+    // The hand taps the arrow pad's spot below the screen over and over.
+    const float x = 620 * ScreenScaleX(), y = -100 * ScreenScaleY();
+    hint_phase6->OneWayHintAnimation(3.0f, x, y, x, y, 2147483647, 1);
+}
+
+void phase_joystick::freezeRound() { unscheduleUpdate(); }
+
+Scene* phase_joystick::createNextScene() {
+    PhaseFactory next = phaseForHouse(kNextHouse);
+    return next ? next() : nullptr;
 }

@@ -2,15 +2,7 @@
 
 #include <box2d/box2d.h>
 
-#include "engine/input/EventListener.h"
-#include "engine/scene/Scene.h"
-
-namespace engine {
-class Label;
-class ProgressTimer;
-class Sprite;
-class Touch;
-}  // namespace engine
+#include "phases/timed/TimedRound.h"
 
 class HintAnimation;
 class ParticleSetup;
@@ -18,20 +10,23 @@ class ParticleSetup;
 // The maze drive: the truck, a picture on a Box2D body, is steered with four
 // arrow buttons from the start at the bottom left to the destination at the
 // top before the round's time runs out. Bodies and pictures meet at 32 points
-// to the metre.
-class phase_joystick : public engine::Layer {
+// to the metre. The round around the drive (story card, countdown, bar,
+// deadline, result popup, exits, back key) is the timed-round frame's.
+class phase_joystick : public TimedRound {
 public:
     static engine::Scene* createScene();
     static phase_joystick* create();
 
+    phase_joystick();
     ~phase_joystick() override;
     void update(float dt) override;
     bool init() override;
-    virtual void onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event* event);
 
-    virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
-    virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
-    virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
+    // Every touch that ends stops the car, whatever it began on.
+    void onTouchesEnded(engine::Touch* touch, engine::Event* event) override;
+
+    // The card's own close, 5.76 s after the start, unless its tag closed it.
+    void storyGone();
 
     // The replay: a new maze scene at once, without a transition, that skips
     // the story card from now on.
@@ -41,17 +36,14 @@ public:
     void createEdge(float x1, float y1, float x2, float y2, int group);
     // The round start: the car stops where it is, the bar empties and the
     // per-frame step runs again.
-    void resetall();
+    void resetall() override;
 
-    engine::Sprite* menuButton = nullptr;
     engine::Sprite* mazeSprite = nullptr;
     engine::Sprite* carSprite = nullptr;
     engine::Sprite* roadSprite = nullptr;
     // Degrees, clockwise: 0 up, 90 right, 180 down, 270 left.
     int carAngle = 0;
     bool moving = false;
-    bool resultShown = false;
-    bool roundWon = false;
     // 0 none, 1 up, 2 down, 3 left, 4 right.
     int direction = 0;
     b2Body* carBody = nullptr;
@@ -69,23 +61,30 @@ public:
     engine::Sprite* downArrow = nullptr;
     engine::Sprite* leftArrow = nullptr;
     engine::Sprite* rightArrow = nullptr;
-    engine::Sprite* background = nullptr;
     engine::Sprite* progressBarBack = nullptr;
-    // In this layer's space.
-    engine::Vec2 touchPoint;
-    engine::ProgressTimer* progressBar = nullptr;
     engine::Sprite* treeSprite = nullptr;
     engine::Label* exitLabel = nullptr;
     b2MouseJoint* mouseJoint = nullptr;
     b2MouseJointDef mouseJointDef;
+
+protected:
+    bool storyHidden() const override;
+    void storyTagTapped() override { storyClosedByTag = true; }
+    void roundStarting() override;
+    void freezeRound() override;
+    bool roundIsWon() const override { return arrived == 1; }
+    void replayTapped() override { viewReplace(); }
+    engine::Scene* createNextScene() override;
+    bool playTouchBegan(engine::Touch* touch) override;
+    const char* sceneName() const override { return "phase_joystick"; }
 
 private:
     void listenForFingers();
     void buildSceneGraph();
     void buildWorld();
     void arrive();
-    // The arrow under `touchPoint` takes the drive; false when none is there.
-    bool pressArrow();
+    // The arrow under `touchPoint`, if any, takes the drive.
+    void pressArrow();
     void stopCar();
 };
 
