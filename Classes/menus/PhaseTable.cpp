@@ -4,6 +4,7 @@
 
 #include "phases/choose/Phase1_dressup.h"
 #include "phases/timed/Phase4_fruitCollect.h"
+#include "phases/timed/phase_joystick.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
 
@@ -17,7 +18,7 @@ std::array<PhaseFactory, kHouseCount + 1>& table() {
         &Phase2_TruckCleaning::createScene,
         &Phase3_TruckDecoration::createScene,  // 3: Phase3_TruckDecoration
         &Phase4_fruitCollect::createScene,     // 4: Phase4_fruitCollect
-        nullptr,                               // 5: phase_joystick
+        &phase_joystick::createScene,          // 5: phase_joystick
         nullptr,                               // 6: Phase6_icecreamView
         nullptr,                               // 7: Phase7_icecreamArrange
     };

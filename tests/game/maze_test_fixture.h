@@ -59,10 +59,14 @@ protected:
                 const float perFrame = std::fabs(alongX ? velocity().x : velocity().y) * 32.f / 60.f;
                 if (left <= perFrame) break;
                 harness.frame();
+                if (maze()->arrived) arrivedAt = harness.now();
             }
             harness.touchUp(arrowAt(arrow));
         }
     }
+
+    // The frame of the arrival on the last drive.
+    double arrivedAt = -1;
 
     Vec2 arrowAt(engine::Sprite* arrow) const { return menus_test::centreOnScreen(arrow); }
 

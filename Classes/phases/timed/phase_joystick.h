@@ -71,6 +71,9 @@ protected:
     bool storyHidden() const override;
     void storyTagTapped() override { storyClosedByTag = true; }
     void roundStarting() override;
+    // An arrival before the countdown leaves a popup up when the countdown's
+    // own deadline comes due: that one ends nothing.
+    bool mayEndRound() const override { return !resultShown && !popupOpen(); }
     void freezeRound() override;
     bool roundIsWon() const override { return arrived == 1; }
     void replayTapped() override { viewReplace(); }
