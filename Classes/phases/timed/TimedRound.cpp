@@ -185,6 +185,7 @@ void TimedRound::endRoundEarly(float popupDelay) {
 }
 
 void TimedRound::levelCompleted() {
+    if (!mayEndRound()) return;
     resultShown = true;
     if (progressBar) progressBar->stopAllActions();
     freezeRound();

@@ -132,6 +132,10 @@ protected:
     virtual void resetall() {}
     // The end of replayView.
     virtual void roundStarting() {}
+    // Whether levelCompleted may end the round now (it does nothing when
+    // not); a scene whose play can end a round before its countdown has
+    // started says no while a popup is up.
+    virtual bool mayEndRound() const { return true; }
     // levelCompleted's freeze, after the frame set resultShown and stopped the bar.
     virtual void freezeRound() {}
     virtual bool roundIsWon() const = 0;
