@@ -60,10 +60,12 @@ protected:
     engine::Sprite* item(int tag) const { return dynamic_cast<engine::Sprite*>(game_->getChildByTag(tag)); }
 
     // Makes one item now with the given draw and stops it inside the catch
-    // zone, so that the next pass of the catch test meets it.
+    // zone, so that the next pass of the catch test meets it. Later draws put
+    // items aside again.
     engine::Sprite* itemInZone(uint32_t draw) {
         engine::setRandomSequence({draw});
         game_->fruitGenrate();
+        engine::setRandomSequence({kIngredientAside});
         engine::Sprite* made = game_->newestItem;
         made->stopAllActions();
         made->setPosition(game_->catchZone->getPosition());

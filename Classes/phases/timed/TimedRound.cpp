@@ -128,8 +128,6 @@ void TimedRound::buildCaption() {
 
 void TimedRound::Start_Vocal() { playEffect(table_.voiceFile); }
 
-// A plain exit sound and a slow ease, or (the card's own slide-out) a sound
-// cut with the move; both leave the card at the left.
 void TimedRound::slideCardOut(float period, bool cutSound) {
     auto* move =
         EaseElasticInOut::create(MoveTo::create(kCardMoveSeconds, design({kCardOffLeft, 0})), period);

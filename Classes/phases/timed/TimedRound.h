@@ -152,12 +152,15 @@ protected:
         return true;
     }
 
-    // What the frame logs and leaves by, for a scene that names itself.
+    // What the frame's log lines name the scene by.
     virtual const char* sceneName() const = 0;
+
+    // Sends the card out to the left in 1.0 s: with "Panel Exit.mp3" played
+    // plainly, or (cutSound) cut with the move.
+    void slideCardOut(float period, bool cutSound);
 
 private:
     void buildCaption();
-    void slideCardOut(float period, bool cutSound);
     void buildPopup(bool won);
     void popupTouch();
     void tapResultButton(engine::Sprite* button);
