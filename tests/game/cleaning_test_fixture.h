@@ -87,6 +87,70 @@ protected:
         harness.touchUp({0, 0});
     }
 
+    // Stage 1 played; the towel unlocked and the gate open.
+    void finishWax() {
+        waxAllSpots();
+        harness.step(2.1);
+    }
+
+    // Stages 1 and 2 played; the glass tool unlocked and the gate open.
+    void finishTowel() {
+        finishWax();
+        towelAllDots();
+        harness.step(2.1);
+    }
+
+    // A tap on the glass tool and the popup fully open.
+    void openGlass() {
+        harness.tap(on(scene()->panelTool[3]));
+        harness.step(0.6);
+    }
+
+    // Carries piece k from its slot onto its place and lets go; returns the
+    // time of the move that placed it.
+    double placePiece(int k) {
+        const Vec2 target = scene()->glassTarget[k]->getPosition();
+        harness.touchDown(on(scene()->glassPiece[k]));
+        harness.touchMove({target.x, target.y - 100});
+        const double placed = harness.now();
+        harness.touchUp({target.x, target.y - 100});
+        return placed;
+    }
+
+    // The six pieces in the order they are offered; returns the time of the
+    // sixth placement.
+    double placeAllPieces() {
+        double placed = -1;
+        for (int n = 1; n <= 6; ++n) placed = placePiece(scene()->uniq[n]);
+        return placed;
+    }
+
+    // Stages 1 to 3 played and the repaired popup closed by itself.
+    void finishGlass() {
+        finishTowel();
+        openGlass();
+        placeAllPieces();
+        harness.step(8.5);
+    }
+
+    // The mirror tool carried onto the mirror; the finger stays down.
+    void carryMirror() { takeTool(4, {{401, 440}}); }
+
+    // Stages 1 to 4 played; the pump unlocked and the gate open.
+    void finishMirror() {
+        finishGlass();
+        carryMirror();
+        harness.touchUp({401, 440});
+        harness.step(1.6);
+    }
+
+    // The finger under which the pump's tip meets the front valve and the
+    // back valve (below the clamp heights).
+    static Vec2 frontValveFinger() { return {492, 226}; }
+    static Vec2 backValveFinger() { return {748, 226}; }
+    // A point on the pump parked at the front valve, clear of the panel.
+    static Vec2 parkedPumpPoint() { return {560, 250}; }
+
     int logCount(const std::string& line) const {
         int n = 0;
         for (const auto& l : harness.logs()) n += l == line;
