@@ -20,8 +20,6 @@ using menus_test::PhaseRow;
 
 namespace {
 
-using menus_test::PhaseRow;
-
 constexpr double kEps = 1e-4;
 // Timers started by a touch may count the frame that delivered it.
 constexpr double kFrame = 1.0 / 60 + 1e-6;

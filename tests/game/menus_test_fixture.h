@@ -49,18 +49,6 @@ private:
 
 inline bool gateOpen() { return engine::Director::getInstance()->getEventDispatcher()->isEnabled(); }
 
-// The phase table is shared by the whole run; a test that rewrites a row
-// puts it back.
-class PhaseRow {
-public:
-    PhaseRow(int house, PhaseFactory factory) : house_(house), previous_(registerPhase(house, factory)) {}
-    ~PhaseRow() { registerPhase(house_, previous_); }
-
-private:
-    int house_;
-    PhaseFactory previous_;
-};
-
 class MenusTest : public ::testing::Test {
 protected:
     explicit MenusTest(const std::string& language = "en") : harness(packOptions(language)) {}
