@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/assets/PlistGuard.h"
 #include "engine/base/Events.h"
 #include "engine/base/Log.h"
 
@@ -211,6 +212,7 @@ void FileUtils::addSearchPath(const std::string& path) {
 
 void FileUtils::setWritablePath(const std::string& path) {
     writablePath_ = asFolder(path);
+    lastWriteFailure_.clear();
     purgeCachedEntries();
 }
 
@@ -301,7 +303,7 @@ bool FileUtils::loadPlist(const std::string& name, Value& root) const {
     std::vector<unsigned char> data;
     const char* problem = readWhole(name, data);
     if (!problem && data.empty()) problem = "empty file";
-    if (!problem && data.size() > std::numeric_limits<uint32_t>::max()) problem = "too large";
+    if (!problem) problem = plistProblem(data.data(), data.size());
     if (!problem) {
         plist_t node = nullptr;
         plist_from_memory(reinterpret_cast<const char*>(data.data()), static_cast<uint32_t>(data.size()),
@@ -381,20 +383,14 @@ bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<u
     fs::path dir = target.parent_path();
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) {
-        log("FileUtils: cannot write \"%s\": folder %s: %s", name.c_str(), dir.c_str(), ec.message().c_str());
-        return false;
-    }
+    if (ec) return writeFailed(name, dir.string(), "the folder cannot be made: " + ec.message());
     // A hidden sibling, so a half-written file never shows under the real name.
     std::string hidden = target.filename().string();
     hidden.insert(hidden.begin(), '.');
     hidden.append(".XXXXXX");
     std::string temp = (dir / hidden).string();
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        log("FileUtils: cannot write \"%s\": %s", name.c_str(), std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return writeFailed(name, dir.string(), std::strerror(errno));
     bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
@@ -407,13 +403,25 @@ bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<u
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        log("FileUtils: cannot write \"%s\": %s; the previous file is kept", name.c_str(),
-            std::strerror(err));
-        return false;
+        return writeFailed(name, dir.string(), std::strerror(err));
     }
     syncFolder(dir);  // makes the rename itself survive a power cut
+    lastWriteFailure_.clear();
     if (notice == Notice::Announce) emitEvent("file", {{"name", Value(name)}});
     return true;
+}
+
+bool FileUtils::writeFailed(const std::string& name, const std::string& folder,
+                            const std::string& why) const {
+    // A folder that cannot be written fails every save the same way; one
+    // line says so, naming the folder, until a write there works again.
+    std::string failure = folder + '\n' + why;
+    if (failure == lastWriteFailure_) return false;
+    lastWriteFailure_ = std::move(failure);
+    log("FileUtils: cannot write \"%s\" into the folder %s: %s; the previous file is kept (later writes that "
+        "fail the same way are not logged)",
+        name.c_str(), folder.c_str(), why.c_str());
+    return false;
 }
 
 bool FileUtils::writeStringAtomically(const std::string& name, const std::string& text) const {

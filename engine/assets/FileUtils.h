@@ -59,7 +59,8 @@ public:
                              Notice notice = Notice::Announce) const;
     bool writeStringAtomically(const std::string& name, const std::string& text) const;
     // Atomic XML property-list write of a map into the writable folder.
-    bool writeValueMapToFile(const ValueMap& map, const std::string& name, Notice notice = Notice::Announce) const;
+    bool writeValueMapToFile(const ValueMap& map, const std::string& name,
+                             Notice notice = Notice::Announce) const;
     // Removes a file of the writable folder (a plain name, or an absolute path
     // inside it); assets are never removed.
     bool removeFile(const std::string& name) const;
@@ -76,12 +77,15 @@ private:
     // Reads the whole file; returns null on success, else what went wrong.
     const char* readWhole(const std::string& name, std::vector<unsigned char>& out) const;
     bool insideKnownFolder(const std::string& absolute) const;
+    // Logs a failed write (once for a run of the same failure); returns false.
+    bool writeFailed(const std::string& name, const std::string& folder, const std::string& why) const;
 
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
     // Names found in an asset folder; assets do not move during a run, but a
     // hit is still checked before it is used.
     mutable std::unordered_map<std::string, std::string> assetHits_;
+    mutable std::string lastWriteFailure_;  // folder and reason of the last failed write
 };
 
 }  // namespace engine

@@ -12,6 +12,27 @@
 
 namespace engine {
 
+namespace {
+
+// Reads the size from the header chunk that every PNG starts with, so that a
+// damaged or hostile header is refused before the decoder sizes its buffer
+// from it. Null when the size is acceptable, else why not.
+const char* headerProblem(const unsigned char* data, size_t size) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) return "not a PNG file";
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return "no PNG header chunk";
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
+               static_cast<uint32_t>(data[at + 2]) << 8 | static_cast<uint32_t>(data[at + 3]);
+    };
+    const uint32_t width = word(16), height = word(20);
+    if (width == 0 || height == 0) return "a picture of no pixels";
+    if (width > Image::kMaxSide || height > Image::kMaxSide) return "larger than 4096 x 4096";
+    return nullptr;
+}
+
+}  // namespace
+
 Image* Image::create() {
     auto* image = new Image();
     image->autorelease();
@@ -32,7 +53,7 @@ bool Image::initWithImageFile(const std::string& name) {
         return false;
     }
     std::string error;
-    if (!decodePng(bytes.data(), bytes.size(), data_, width_, height_, error)) {
+    if (!decode(bytes.data(), bytes.size(), error)) {
         log("Image: cannot load \"%s\": %s", name.c_str(), error.c_str());
         return false;
     }
@@ -41,8 +62,22 @@ bool Image::initWithImageFile(const std::string& name) {
 
 bool Image::initWithImageData(const unsigned char* data, size_t size) {
     std::string error;
-    if (!decodePng(data, size, data_, width_, height_, error)) {
+    if (!decode(data, size, error)) {
         log("Image: cannot decode picture data: %s", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Image::decode(const unsigned char* data, size_t size, std::string& error) {
+    width_ = height_ = 0;
+    std::vector<uint8_t>().swap(data_);
+    if (const char* problem = headerProblem(data, size)) {
+        error = problem;
+        return false;
+    }
+    if (!decodePng(data, size, data_, width_, height_, error)) {
+        std::vector<uint8_t>().swap(data_);  // a failed decode keeps no buffer
         return false;
     }
     return true;

@@ -15,6 +15,11 @@ class Image : public Ref {
 public:
     enum class Format { PNG, JPG, UNKNOWN };
 
+    // The largest side a PNG may have, checked from its header before any
+    // pixel memory is taken: twice the largest picture of the game, and a
+    // 64 MiB decode at most.
+    static constexpr uint32_t kMaxSide = 4096;
+
     // An empty image, auto-released.
     static Image* create();
 
@@ -46,6 +51,8 @@ public:
     bool saveToPath(const std::string& absolutePath, bool withAlpha) const;
 
 private:
+    bool decode(const unsigned char* data, size_t size, std::string& error);
+
     std::vector<uint8_t> data_;
     int width_ = 0;
     int height_ = 0;

@@ -37,6 +37,26 @@ Color4F colour(const ValueMap& d, const std::string& prefix) {
 
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 
+// Whole numbers are read through the value's own saturating conversion: a
+// damaged file's 1e20 or -3 must not reach a float-to-int cast.
+int whole(const ValueMap& d, const char* key, int fallback) {
+    auto it = d.find(key);
+    return it == d.end() ? fallback : it->second.asInt();
+}
+
+bool knownFactor(int f) {
+    return f == BlendFunc::ZERO || f == BlendFunc::ONE ||
+           (f >= static_cast<int>(BlendFunc::SRC_COLOR) &&
+            f <= static_cast<int>(BlendFunc::ONE_MINUS_DST_COLOR));
+}
+
+uint32_t blendFactor(const ValueMap& d, const char* key, uint32_t fallback, const std::string& name) {
+    const int f = whole(d, key, static_cast<int>(fallback));
+    if (knownFactor(f)) return static_cast<uint32_t>(f);
+    log("ParticleSystemQuad: \"%s\": %s %d is not a blend factor; %u used", name.c_str(), key, f, fallback);
+    return fallback;
+}
+
 std::vector<unsigned char> decodeBase64(const std::string& in) {
     auto value = [](unsigned char c) -> int {
         if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -64,7 +84,12 @@ std::vector<unsigned char> decodeBase64(const std::string& in) {
     return out;
 }
 
-// Gzip or zlib streams (the header tells which); empty on a broken stream.
+// More than any embedded particle picture needs (they are a few kilobytes); a
+// small damaged stream could otherwise inflate without end.
+constexpr size_t kMaxInflated = 16u << 20;
+
+// Gzip or zlib streams (the header tells which); empty on a broken stream or
+// one that inflates beyond kMaxInflated.
 std::vector<unsigned char> inflateAll(const std::vector<unsigned char>& in) {
     std::vector<unsigned char> out;
     z_stream z{};
@@ -79,10 +104,11 @@ std::vector<unsigned char> inflateAll(const std::vector<unsigned char>& in) {
         status = inflate(&z, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END) break;
         out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+        if (out.size() > kMaxInflated) break;
         if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0) break;  // truncated
     }
     inflateEnd(&z);
-    if (status != Z_STREAM_END) out.clear();
+    if (status != Z_STREAM_END || out.size() > kMaxInflated) out.clear();
     return out;
 }
 
@@ -140,7 +166,7 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& d, const std::string
     }
     total_ = static_cast<int>(maxParticles);
     particles_.reserve(static_cast<size_t>(total_));
-    mode_ = static_cast<int>(number(d, "emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+    mode_ = whole(d, "emitterType", 0) == 1 ? Mode::RADIUS : Mode::GRAVITY;
     duration_ = number(d, "duration", DURATION_INFINITY);
     auto varied = [&d](const char* key, const char* varianceKey, float fallback = 0.f) {
         return Varied{number(d, key, fallback), number(d, varianceKey)};
@@ -172,8 +198,8 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& d, const std::string
     // The files give factors for straight-alpha pictures; ours are
     // premultiplied, and the particle colour is premultiplied too, so a
     // source factor of SRC_ALPHA would apply the alpha twice.
-    blend_.src = static_cast<uint32_t>(number(d, "blendFuncSource", BlendFunc::ONE));
-    blend_.dst = static_cast<uint32_t>(number(d, "blendFuncDestination", BlendFunc::ONE_MINUS_SRC_ALPHA));
+    blend_.src = blendFactor(d, "blendFuncSource", BlendFunc::ONE, name);
+    blend_.dst = blendFactor(d, "blendFuncDestination", BlendFunc::ONE_MINUS_SRC_ALPHA, name);
     if (blend_.src == BlendFunc::SRC_ALPHA) blend_.src = BlendFunc::ONE;
 
     texture_.reset(loadTexture(d, folder, name));

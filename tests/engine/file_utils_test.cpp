@@ -8,9 +8,11 @@
 #include <cstdlib>
 
 #include "engine/assets/FileUtils.h"
+#include "support/Reproducers.h"
 #include "support/TempDir.h"
 
 using namespace engine;
+using testsupport::binaryPlist;
 using testsupport::EventCapture;
 using testsupport::FileSandbox;
 using testsupport::LogCapture;
@@ -53,18 +55,6 @@ void expectSampleContents(const ValueMap& m) {
     EXPECT_EQ(PointFromString(list[0].asString()), Vec2(64, 32));
     EXPECT_EQ(list[1].asInt(), 3);
     EXPECT_EQ(m.at("inner").asValueMap().at("k").asString(), "v");
-}
-
-std::string toBinaryPlist(const std::string& xml) {
-    plist_t root = nullptr;
-    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
-    char* bin = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bin, &length);
-    std::string out(bin, length);
-    plist_to_bin_free(bin);
-    plist_free(root);
-    return out;
 }
 
 }  // namespace
@@ -149,7 +139,7 @@ TEST(FileUtils, MissingFileGivesNoDataAndOneLineNamingIt) {
 TEST(FileUtils, ReadsXmlAndBinaryPlists) {
     FileSandbox box;
     box.asset("sample.plist", kXmlPlist);
-    box.asset("sample_bin.plist", toBinaryPlist(kXmlPlist));
+    box.asset("sample_bin.plist", binaryPlist(kXmlPlist));
     LogCapture logs;
     for (const char* name : {"sample.plist", "sample_bin.plist"}) {
         SCOPED_TRACE(name);
@@ -257,7 +247,17 @@ TEST(FileUtils, WriteFailsWhenTheWritableFolderCannotExist) {
     files.setWritablePath(box.write("plainfile", "x") + "/writable");
     LogCapture logs;
     EXPECT_FALSE(files.writeStringAtomically("Image_Save.png", "data"));
-    EXPECT_EQ(logs.count({"Image_Save.png"}), 1);
+    EXPECT_EQ(logs.count({"Image_Save.png", box.file("plainfile/writable")}), 1);
+    // Every later save fails the same way: the folder is named once, not per file.
+    EXPECT_FALSE(files.writeStringAtomically("UserDefault.plist", "data"));
+    EXPECT_FALSE(files.writeStringAtomically("Image_Save.png", "data"));
+    EXPECT_EQ(logs.lines().size(), 1u);
+    // Once writes work again, the next failure is news and is logged.
+    files.setWritablePath(box.writablePath());
+    ASSERT_TRUE(files.writeStringAtomically("Image_Save.png", "data"));
+    files.setWritablePath(box.file("plainfile/writable"));
+    EXPECT_FALSE(files.writeStringAtomically("Image_Save.png", "data"));
+    EXPECT_EQ(logs.lines().size(), 2u);
 }
 
 TEST(FileUtils, WriteFailsInAReadOnlyFolder) {

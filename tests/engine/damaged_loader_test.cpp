@@ -1,0 +1,149 @@
+// Damaged files that once stopped the game, fed to the engine's loaders: each
+// gives its loader's empty result and a log line naming the file.
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/Image.h"
+#include "engine/assets/PlistGuard.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/scene/ParticleSystemQuad.h"
+#include "engine/scene/Scene.h"
+#include "engine/sched/Director.h"
+#include "picture_fixtures.h"
+#include "support/Reproducers.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+using testsupport::binaryPlist;
+using testsupport::FileSandbox;
+using testsupport::LogCapture;
+using testsupport::reproducer;
+
+namespace {
+
+std::string nestedArrays(int levels) {
+    std::string s = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < levels; ++i) s += "<array>";
+    s += "<string>deep</string>";
+    for (int i = 0; i < levels; ++i) s += "</array>";
+    return s + "</plist>";
+}
+
+class DamagedFiles : public ::testing::Test {
+protected:
+    FileSandbox files;
+    LogCapture logs;
+};
+
+}  // namespace
+
+TEST_F(DamagedFiles, PlistsThatAbortOrExplodeInThePlistLibraryAreRefused) {
+    const struct {
+        std::string name, bytes, why;
+    } cases[] = {
+        {"nul-key.bplist", reproducer("d1-plist-utf16-nul-key.bplist"), "NUL character in a key"},
+        {"fuzzed-nul-key.bplist", reproducer("d1-fuzzer-crash-a933d90a.bplist"), "NUL character in a key"},
+        {"shared-refs.bplist", reproducer("d6-bplist-shared-refs-40-levels.bplist"), "expands beyond"},
+        {"deep.plist", nestedArrays(50000), "nested too deeply"},
+        {"deep-binary.bplist", binaryPlist(nestedArrays(300)), "nested too deeply"},
+        {"huge.plist", std::string(PlistLimits::kMaxFileBytes + 1, ' '), "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.asset(c.name, c.bytes);
+        logs.clear();
+        EXPECT_TRUE(FileUtils::getInstance().getValueMapFromFile(c.name).empty());
+        EXPECT_EQ(logs.count({c.name, c.why}), 1);
+    }
+}
+
+TEST_F(DamagedFiles, PlistsAtTheLimitsStillLoad) {
+    // The root array counts as the first level.
+    const std::string deepest = nestedArrays(PlistLimits::kMaxDepth);
+    files.asset("deepest.plist", deepest);
+    files.asset("deepest.bplist", binaryPlist(deepest));
+    for (const char* name : {"deepest.plist", "deepest.bplist"}) {
+        SCOPED_TRACE(name);
+        Value root;
+        ASSERT_TRUE(FileUtils::getInstance().loadPlist(name, root));
+        const Value* v = &root;
+        for (int i = 1; i < PlistLimits::kMaxDepth; ++i) v = &v->asValueVector().at(0);
+        EXPECT_EQ(v->asValueVector().at(0).asString(), "deep");
+    }
+    // Shared values the writer folds into one object are fine in moderation.
+    std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>";
+    for (int i = 0; i < 1000; ++i) xml += "<string>same</string>";
+    files.asset("shared.bplist", binaryPlist(xml + "</array></plist>"));
+    EXPECT_EQ(FileUtils::getInstance().getValueVectorFromFile("shared.bplist").size(), 1000u);
+    EXPECT_TRUE(logs.lines().empty());
+}
+
+TEST_F(DamagedFiles, GuardRefusesMalformedBinaryTables) {
+    const std::string good =
+        binaryPlist("<plist version=\"1.0\"><dict><key>k</key><string>v</string></dict></plist>");
+    ASSERT_EQ(plistProblem(reinterpret_cast<const unsigned char*>(good.data()), good.size()), nullptr);
+    auto problem = [](std::string bytes) {
+        return plistProblem(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    };
+    std::string badTop = good;
+    badTop[badTop.size() - 9] = '\x7f';  // root index beyond the object count
+    std::string badOffset = good;
+    badOffset[badOffset.size() - 1] = '\x01';  // offset table inside the header
+    std::string selfRef = binaryPlist("<plist version=\"1.0\"><array><array/></array></plist>");
+    // The root array's one reference, just after its marker, points at itself.
+    selfRef[9] = '\x00';
+    EXPECT_NE(problem(good.substr(0, 20)), nullptr);
+    EXPECT_NE(problem(badTop), nullptr);
+    EXPECT_NE(problem(badOffset), nullptr);
+    EXPECT_STREQ(problem(selfRef), "binary property list refers to itself");
+}
+
+TEST_F(DamagedFiles, ADamagedSettingsFileIsSetAsideAndTheGameStartsWithDefaults) {
+    for (const char* file : {"d1-plist-utf16-nul-key.bplist", "d6-bplist-shared-refs-40-levels.bplist"}) {
+        SCOPED_TRACE(file);
+        files.write("writable/UserDefault.plist", reproducer(file));
+        logs.clear();
+        UserDefault::reload();
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("MyMultiLanguageID", 7), 7);
+        EXPECT_EQ(logs.count({"UserDefault.plist is damaged; set aside"}), 1);
+        EXPECT_EQ(files.read("writable/UserDefault.plist.corrupt"), reproducer(file));
+        UserDefault::getInstance()->setIntegerForKey("MyMultiLanguageID", 3);
+        ASSERT_TRUE(UserDefault::getInstance()->flush());
+        UserDefault::reload();
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("MyMultiLanguageID"), 3);
+    }
+    UserDefault::reload();
+}
+
+TEST_F(DamagedFiles, PngSizeIsCheckedFromTheHeaderBeforeDecoding) {
+    files.asset("huge.png", reproducer("d7-png-16384x16384-header.png"));
+    files.asset("widest.png", pictures::solidPng(Image::kMaxSide, 1, {255, 0, 0, 255}));
+    files.asset("too-wide.png", pictures::solidPng(Image::kMaxSide + 1, 1, {255, 0, 0, 255}));
+    files.asset("headless.png", reproducer("d7-png-16384x16384-header.png").substr(0, 12));
+    RefPtr<Image> image(Image::create());
+    EXPECT_TRUE(image->initWithImageFile("widest.png"));
+    EXPECT_EQ(image->getWidth(), static_cast<int>(Image::kMaxSide));
+    for (const char* name : {"huge.png", "too-wide.png"}) {
+        EXPECT_FALSE(image->initWithImageFile(name));
+        EXPECT_EQ(image->getDataLen(), 0u) << "a refused picture keeps no pixels";
+        EXPECT_EQ(logs.count({name, "larger than 4096 x 4096"}), 1);
+    }
+    EXPECT_FALSE(image->initWithImageFile("headless.png"));
+    EXPECT_EQ(logs.count({"headless.png", "no PNG header chunk"}), 1);
+}
+
+TEST_F(DamagedFiles, ParticleNumbersBeyondIntAreReadWithoutUndefinedConversions) {
+    files.asset("emitter.plist", reproducer("d8-particle-emittertype-1e20.plist"));
+    files.asset("src.plist", reproducer("d8-particle-blendsrc-negative.plist"));
+    files.asset("dst.plist", reproducer("d8-particle-blenddst-5e9.plist"));
+    RefPtr<ParticleSystemQuad> emitter(ParticleSystemQuad::create("emitter.plist"));
+    EXPECT_EQ(emitter->getEmitterMode(), ParticleSystemQuad::Mode::GRAVITY);
+    RefPtr<ParticleSystemQuad> src(ParticleSystemQuad::create("src.plist"));
+    EXPECT_EQ(src->getBlendFunc(), (BlendFunc{BlendFunc::ONE, BlendFunc::ONE_MINUS_SRC_ALPHA}));
+    EXPECT_EQ(logs.count({"src.plist", "blendFuncSource -5 is not a blend factor"}), 1);
+    RefPtr<ParticleSystemQuad> dst(ParticleSystemQuad::create("dst.plist"));
+    EXPECT_EQ(dst->getBlendFunc().dst, BlendFunc::ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(logs.count({"dst.plist", "blendFuncDestination", "is not a blend factor"}), 1);
+    for (ParticleSystemQuad* p : {emitter.get(), src.get(), dst.get()}) EXPECT_TRUE(p->isActive());
+}
