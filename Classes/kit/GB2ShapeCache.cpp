@@ -17,6 +17,18 @@ namespace gbox2d {
 
 namespace {
 
+// Bounds on what a shape file may say, in Box2D's units (metres, after the
+// file's points-per-metre ratio). The game's screen is some 24 x 32 m at 32
+// points per metre; Box2D is tuned for objects of 0.1 to 10 m and its
+// asserts (centroid, mass, time of impact) fire on lengths near the float
+// limit, on NaN areas and on masses that round to nothing.
+constexpr float kMaxMetres = 1000.f;
+constexpr float kMinDensity = 1e-6f;  // above 0, a density below this makes a mass Box2D cannot invert
+constexpr float kMaxDensity = 1e6f;
+constexpr float kMaxFactor = 1000.f;  // friction and restitution
+
+bool withinMetres(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxMetres; }
+
 // Why Box2D's polygon `Set` would refuse these vertices (it asserts on a
 // degenerate polygon); null when it takes them. `Set` builds the convex
 // outline of what it takes, dropping welded duplicates and vertices that make a
@@ -28,7 +40,7 @@ const char* polygonProblem(const std::vector<b2Vec2>& points, size_t& outline) {
     if (points.size() < 3) return "fewer than 3 vertices";
     if (points.size() > b2_maxPolygonVertices) return "more than 8 vertices";
     for (const auto& p : points)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return "a vertex is not a finite number";
+        if (!withinMetres(p.x) || !withinMetres(p.y)) return "a vertex is not a finite number within 1000 m";
 
     const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
     std::vector<b2Vec2> ps;
@@ -81,6 +93,19 @@ const char* polygonProblem(const std::vector<b2Vec2>& points, size_t& outline) {
 struct FileReader {
     const std::string& file;
     float ptm;
+
+    // Why the entry's density, friction or restitution cannot go to Box2D;
+    // null when they can.
+    static const char* settingsProblem(const b2FixtureDef& def) {
+        if (!std::isfinite(def.density) || def.density < 0.f || def.density > kMaxDensity ||
+            (def.density > 0.f && def.density < kMinDensity))
+            return "density is not 0 or a number from 1e-6 to 1e6";
+        if (!std::isfinite(def.friction) || def.friction < 0.f || def.friction > kMaxFactor)
+            return "friction is not a number from 0 to 1000";
+        if (!std::isfinite(def.restitution) || def.restitution < 0.f || def.restitution > kMaxFactor)
+            return "restitution is not a number from 0 to 1000";
+        return nullptr;
+    }
 
     // The fixture settings common to all shapes of one entry. Keys the entry
     // lacks keep Box2D's defaults and are named in one log line.
@@ -142,14 +167,20 @@ struct FileReader {
         auto radius = c.find("radius");
         auto position = c.find("position");
         float r = radius == c.end() ? 0.f : radius->second.asFloat() / ptm;
-        if (!(r > 0.f) || !std::isfinite(r)) {
-            log("GB2ShapeCache: %s: body \"%s\": circle skipped: radius missing or not positive",
+        if (!(r > 0.f) || !withinMetres(r)) {
+            log("GB2ShapeCache: %s: body \"%s\": circle skipped: radius missing, not positive or beyond 1000 "
+                "m",
                 file.c_str(), body.c_str());
             return;
         }
         b2CircleShape shape;
         shape.m_radius = r;
         if (position != c.end()) shape.m_p = metres(position->second);
+        if (!withinMetres(shape.m_p.x) || !withinMetres(shape.m_p.y)) {
+            log("GB2ShapeCache: %s: body \"%s\": circle skipped: position is not finite or beyond 1000 m",
+                file.c_str(), body.c_str());
+            return;
+        }
         out.fixtures.push_back({def, shape, static_cast<int>(def.userData.pointer)});
     }
 };
@@ -209,14 +240,21 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
             const ValueMap& f = entry.asValueMap();
             auto typeIt = f.find("fixture_type");
             std::string type = typeIt == f.end() ? "" : typeIt->second.asString();
-            if (type == "POLYGON") {
-                reader.polygons(f, reader.settings(f, *name), *name, def);
-            } else if (type == "CIRCLE") {
-                reader.circle(f, reader.settings(f, *name), *name, def);
-            } else {
+            if (type != "POLYGON" && type != "CIRCLE") {
                 log("Unknown fixtureType \"%s\" in body \"%s\" of %s", type.c_str(), name->c_str(),
                     plist.c_str());
+                continue;
             }
+            const b2FixtureDef settings = reader.settings(f, *name);
+            if (const char* problem = FileReader::settingsProblem(settings)) {
+                log("GB2ShapeCache: %s: body \"%s\": fixture skipped: %s", plist.c_str(), name->c_str(),
+                    problem);
+                continue;
+            }
+            if (type == "POLYGON")
+                reader.polygons(f, settings, *name, def);
+            else
+                reader.circle(f, settings, *name, def);
         }
         shapeObjects[*name] = std::move(def);
     }
@@ -229,9 +267,34 @@ void GB2ShapeCache::addFixturesToBody(b2Body* body, const std::string& shape) {
             shape.c_str());
         return;
     }
+    // Box2D works out a moving body's mass again after each fixture and
+    // asserts that its turning inertia about the centre stays positive. That
+    // inertia is the one about the body's origin less mass x distance²: for a
+    // shape far from the origin for its size, float rounding eats all of it.
+    // Such a fixture is left out while the body still moves; one whose
+    // inertia keeps a safe share of what it was is kept.
+    const bool moving = body->GetType() == b2_dynamicBody && !body->IsFixedRotation();
+    b2MassData start;
+    body->GetMassData(&start);
+    double mass = start.mass, cx = start.mass * start.center.x, cy = start.mass * start.center.y,
+           inertia = start.I;
     for (const auto& fd : it->second.fixtures) {
         b2FixtureDef def = fd.fixture;
         def.shape = std::visit([](const auto& s) -> const b2Shape* { return &s; }, fd.shape);
+        if (moving && def.density > 0.f) {
+            b2MassData md;
+            def.shape->ComputeMass(&md, def.density);
+            const double m = mass + md.mass, x = cx + md.mass * md.center.x, y = cy + md.mass * md.center.y;
+            const double aboutOrigin = inertia + md.I;
+            const double aboutCentre = m > 0 ? aboutOrigin - (x * x + y * y) / m : aboutOrigin;
+            if (!(aboutCentre > 1e-4 * aboutOrigin)) {
+                log("GB2ShapeCache: outline \"%s\": a fixture is left out: it lies too far from the body's "
+                    "origin for its size to give the body a usable mass",
+                    shape.c_str());
+                continue;
+            }
+            mass = m, cx = x, cy = y, inertia = aboutOrigin;
+        }
         body->CreateFixture(&def);
     }
 }

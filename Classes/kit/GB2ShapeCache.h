@@ -36,8 +36,11 @@ public:
 
     // Reads a shape file. Everything Box2D would reject is refused here first,
     // with a log line: a file without a positive "ptm_ratio", polygons of fewer
-    // than 3 or more than 8 vertices, and degenerate ones. A polygon that is not
-    // convex gets Box2D's convex outline of it, with a log line.
+    // than 3 or more than 8 vertices, and degenerate ones, lengths that are not
+    // finite or beyond 1000 m (vertices, circle positions and radii), and
+    // fixtures whose density, friction or restitution is out of range. A
+    // polygon that is not convex gets Box2D's convex outline of it, with a log
+    // line.
     void addShapesWithFile(const std::string& plist);
     // Adds the outline's fixtures to the body; an unknown name adds none and
     // logs a line.
