@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kStringArgument = "(Ljava/lang/String;)V";
 
-std::string firstArg(const std::vector<std::string>& args) { return args.empty() ? std::string() : args.front(); }
+std::string firstArg(const std::vector<std::string>& args) {
+    return args.empty() ? std::string() : args.front();
+}
 
 // Only plain names inside the writable folder may be copied out of it.
 bool plainName(const std::string& name) {
@@ -24,7 +26,7 @@ bool plainName(const std::string& name) {
 
 }  // namespace
 
-void installDesktopHost(const std::string& writableDir) {
+void installDesktopHost(const std::string& writableDir, std::function<void()> onExitRequest) {
     HostRegistry& host = HostRegistry::getInstance();
     const HostSettings& s = hostSettings();
     const std::string activity = s.hostActivityClass;
@@ -32,8 +34,10 @@ void installDesktopHost(const std::string& writableDir) {
 
     for (const char* method : {"getInstance", "showMore", "hideMore", "mainScreenTrue", "mainScreenFalse"}) {
         std::string name = method;
-        host.install(activity, name, returnsActivity, [name](const std::vector<std::string>&) {
+        std::function<void()> answer = name == "getInstance" ? onExitRequest : std::function<void()>();
+        host.install(activity, name, returnsActivity, [name, answer](const std::vector<std::string>&) {
             log("Host: %s", name.c_str());
+            if (answer) answer();
             return std::string("activity");
         });
     }
@@ -42,11 +46,12 @@ void installDesktopHost(const std::string& writableDir) {
         return std::string();
     });
 
-    host.install(s.jniBridgeClass, "SaveImageAndroidJNI", kStringArgument, [](const std::vector<std::string>& args) {
-        log("Host: share sheet for %s", firstArg(args).c_str());
-        saveShareCallback();
-        return std::string();
-    });
+    host.install(s.jniBridgeClass, "SaveImageAndroidJNI", kStringArgument,
+                 [](const std::vector<std::string>& args) {
+                     log("Host: share sheet for %s", firstArg(args).c_str());
+                     saveShareCallback();
+                     return std::string();
+                 });
     const fs::path writable(writableDir);
     host.install(s.jniBridgeClass, "SaveImageToGallery", kStringArgument,
                  [writable](const std::vector<std::string>& args) {
@@ -60,7 +65,8 @@ void installDesktopHost(const std::string& writableDir) {
                      fs::create_directories(gallery, ec);
                      fs::copy_file(writable / name, gallery / name, fs::copy_options::overwrite_existing, ec);
                      if (ec)
-                         log("Host: could not save %s to the gallery: %s", name.c_str(), ec.message().c_str());
+                         log("Host: could not save %s to the gallery: %s", name.c_str(),
+                             ec.message().c_str());
                      else
                          log("Host: saved %s to the gallery", name.c_str());
                      return std::string();

@@ -1,24 +1,34 @@
 // icetruck: the game as a program. With a display it opens a window; with
-// --headless it runs at a fixed 1/60 s step, plays a replay script if given,
-// and writes a trace of everything a player or the host would notice.
+// --headless (or a replay) it runs at a fixed 1/60 s step, plays a replay
+// script if given, and writes a trace of everything a player or the host
+// would notice.
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "HostApp.h"
+#include "engine/assets/Image.h"
 #include "engine/base/Events.h"
 #include "engine/base/Log.h"
-#include "engine/assets/Image.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/Replay.h"
 #include "frame/GameApplication.h"
+#include "frame/Language.h"
 #include "host/HostSettings.h"
 #ifdef ICETRUCK_HAVE_WINDOW
 #include "window/WindowRunner.h"
@@ -42,101 +52,206 @@ struct Options {
     double seconds = 5.0;
 };
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: icetruck [--headless] [--replay FILE] [--trace OUT] [--shots DIR] [--assets DIR]\n"
-                 "                [--writable DIR] [--seed N] [--lang CODE] [--seconds S]\n");
+constexpr int kUsageError = 2;
+
+void usage(FILE* to) {
+    std::fprintf(
+        to,
+        "usage: icetruck [OPTION]...\n"
+        "Runs the ice-cream truck game: in a window where there is a display, else headless.\n"
+        "\n"
+        "  --headless       no window; a fixed 1/60 s step\n"
+        "  --replay FILE    play a replay script headless (implies --headless)\n"
+        "  --trace OUT      write the trace (one JSON object per line) to OUT\n"
+        "  --shots DIR      where the replay's shot lines write PNG files (default: the trace's folder)\n"
+        "  --assets DIR     the asset folder (default: %s)\n"
+        "  --writable DIR   the app's writable folder (default: ~/.local/share/icetruck/writable)\n"
+        "  --seed N         the random source's seed, a whole number below 2^64 (default 1)\n"
+        "  --lang CODE      the device language as a two-letter code (default: en headless)\n"
+        "  --seconds S      without a replay: seconds of game time to run headless, at most 86400 "
+        "(default 5)\n"
+        "  --help           this text\n",
+        ICETRUCK_DEFAULT_ASSETS);
 }
 
-bool parseArgs(int argc, char** argv, Options& o) {
+int usageError(const char* format, const std::string& a, const std::string& b = "") {
+    std::fprintf(stderr, "icetruck: ");
+    std::fprintf(stderr, format, a.c_str(), b.c_str());
+    std::fprintf(stderr, "\nTry 'icetruck --help'.\n");
+    return kUsageError;
+}
+
+// 0 when the arguments are good, else the exit code (the message is printed).
+int parseArgs(int argc, char** argv, Options& o, bool& help) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "icetruck: %s needs a value\n", a.c_str());
-                return false;
-            }
+        std::string v;
+        auto takesValue = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
             out = argv[++i];
             return true;
         };
-        std::string v;
-        if (a == "--headless") {
+        std::string* path = a == "--replay"     ? &o.replay
+                            : a == "--trace"    ? &o.trace
+                            : a == "--shots"    ? &o.shots
+                            : a == "--assets"   ? &o.assets
+                            : a == "--writable" ? &o.writable
+                            : a == "--lang"     ? &o.lang
+                                                : nullptr;
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--headless") {
             o.headless = true;
-        } else if (a == "--replay") {
-            if (!value(o.replay)) return false;
-        } else if (a == "--trace") {
-            if (!value(o.trace)) return false;
-        } else if (a == "--shots") {
-            if (!value(o.shots)) return false;
-        } else if (a == "--assets") {
-            if (!value(o.assets)) return false;
-        } else if (a == "--writable") {
-            if (!value(o.writable)) return false;
-        } else if (a == "--lang") {
-            if (!value(o.lang)) return false;
-        } else if (a == "--seed" || a == "--seconds") {
-            if (!value(v)) return false;
-            char* end = nullptr;
-            double d = std::strtod(v.c_str(), &end);
-            if (!end || *end || d < 0) {
-                std::fprintf(stderr, "icetruck: %s takes a non-negative number\n", a.c_str());
-                return false;
-            }
-            if (a == "--seed")
-                o.seed = static_cast<unsigned long long>(d);
-            else
-                o.seconds = d;
-        } else if (a == "--help" || a == "-h") {
-            usage();
-            std::exit(0);
+        } else if (path) {
+            if (!takesValue(*path)) return usageError("%s needs a value", a);
+            if (path->empty()) return usageError("%s needs a value, not an empty one", a);
+        } else if (a == "--seed") {
+            if (!takesValue(v)) return usageError("%s needs a value", a);
+            if (!parseSeed(v, o.seed))
+                return usageError("--seed takes a whole number from 0 to 18446744073709551615, not \"%s\"",
+                                  v);
+        } else if (a == "--seconds") {
+            if (!takesValue(v)) return usageError("%s needs a value", a);
+            if (!parseSeconds(v, o.seconds))
+                return usageError(
+                    "--seconds takes a number of seconds from 0 to 86400 (24 h of game time), "
+                    "not \"%s\"",
+                    v);
         } else {
-            std::fprintf(stderr, "icetruck: unknown option %s\n", a.c_str());
-            return false;
+            return usageError("unknown option %s", a);
         }
     }
-    return true;
+    return 0;
 }
 
 std::string defaultWritable() {
     const char* home = std::getenv("HOME");
-    fs::path base = home ? fs::path(home) / ".local/share/icetruck" : fs::path("icetruck-data");
+    fs::path base = home && *home ? fs::path(home) / ".local/share/icetruck" : fs::path("icetruck-data");
     return (base / "writable").string();
 }
+
+// A folder the run writes into: made when missing, then it must be a folder
+// the process may write. Empty when it is usable, else why not.
+std::string writableFolderProblem(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return "cannot be made: " + ec.message();
+    if (!fs::is_directory(folder, ec)) return "is not a folder";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::string("cannot be written: ") + std::strerror(errno);
+    return "";
+}
+
+// The names of the files the game reads, from the manifest the pack is
+// generated from; a few of the first files read at start when it is not at
+// hand (an installed program).
+std::vector<std::string> manifestNames() {
+    std::vector<std::string> names;
+    std::ifstream in(ICETRUCK_MANIFEST);
+    const auto manifest = nlohmann::json::parse(in, nullptr, false);
+    if (manifest.is_object() && manifest.contains("assets") && manifest["assets"].is_array())
+        for (const auto& a : manifest["assets"])
+            if (a.is_object() && a.contains("name") && a["name"].is_string()) names.push_back(a["name"]);
+    if (names.empty()) names = {"Default.png", "MultiLanguage.plist"};
+    return names;
+}
+
+// Empty when `path` is there and of the right kind, else why not.
+std::string kindProblem(const std::string& path, bool folder) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status))
+        return ec && ec != std::errc::no_such_file_or_directory ? "cannot be read: " + ec.message()
+                                                                : "does not exist";
+    if (folder && !fs::is_directory(status)) return "is not a folder";
+    if (!folder && !fs::is_regular_file(status)) return "is not a file";
+    return "";
+}
+
+std::string assetFolderProblem(const std::string& folder) {
+    if (std::string why = kindProblem(folder, true); !why.empty()) return why;
+    std::error_code ec;
+    for (const std::string& name : manifestNames())
+        if (fs::is_regular_file(fs::path(folder) / name, ec)) return "";
+    return "holds none of the game's files";
+}
+
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parseArgs(argc, argv, o)) {
-        usage();
-        return 2;
+    bool help = false;
+    if (int code = parseArgs(argc, argv, o, help)) return code;
+    if (help) {
+        usage(stdout);
+        return 0;
     }
+    if (!o.replay.empty()) o.headless = true;
     if (o.writable.empty()) o.writable = defaultWritable();
-    if (!fs::is_directory(o.assets)) log("icetruck: asset folder %s not found; every asset will be missing", o.assets.c_str());
+
+    // Every path is checked before the game starts, so that a mistake is one
+    // clear message rather than a black screen or a failure midway.
+    if (std::string why = assetFolderProblem(o.assets); !why.empty()) {
+        std::fprintf(stderr,
+                     "icetruck: --assets %s %s.\n"
+                     "The generated placeholder pack is in %s (made by `cmake --build build`, which "
+                     "scripts/play runs); point --assets at it or at a folder of the real art.\n",
+                     o.assets.c_str(), why.c_str(), ICETRUCK_DEFAULT_ASSETS);
+        return kUsageError;
+    }
+    if (std::string why = writableFolderProblem(o.writable); !why.empty())
+        return usageError("--writable %s %s", o.writable, why);
 
     std::vector<ReplayCommand> commands;
     if (!o.replay.empty()) {
+        if (std::string why = kindProblem(o.replay, false); !why.empty())
+            return usageError("--replay %s %s", o.replay, why);
         std::ifstream in(o.replay);
-        if (!in) {
-            std::fprintf(stderr, "icetruck: cannot read replay %s\n", o.replay.c_str());
-            return 2;
-        }
+        if (!in) return usageError("--replay %s: cannot be read: %s", o.replay, std::strerror(errno));
         std::stringstream text;
         text << in.rdbuf();
         std::string error;
-        if (!parseReplay(text.str(), commands, error)) {
-            std::fprintf(stderr, "icetruck: %s: %s\n", o.replay.c_str(), error.c_str());
-            return 2;
-        }
+        if (!parseReplay(text.str(), commands, error)) return usageError("--replay %s: %s", o.replay, error);
     }
 
 #ifdef ICETRUCK_HAVE_WINDOW
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!o.headless && display) {
+        if (!o.trace.empty() || !o.shots.empty() || o.seconds != 5.0)
+            std::fprintf(stderr,
+                         "icetruck: --trace, --shots and --seconds apply to headless runs only (add "
+                         "--headless); the window ignores them\n");
         HarnessOptions ho{{o.assets}, o.writable, o.seed, o.lang.empty() ? std::string() : o.lang, true};
         return runWindowedGame(ho, o.lang.empty());
     }
 #endif
+
+    std::ofstream traceFile;
+    if (!o.trace.empty()) {
+        const fs::path tracePath(o.trace);
+        std::error_code ec;
+        if (fs::is_directory(tracePath, ec)) return usageError("--trace %s is a folder, not a file", o.trace);
+        if (tracePath.has_parent_path())
+            if (std::string why = writableFolderProblem(tracePath.parent_path()); !why.empty())
+                return usageError("--trace %s: its folder %s", o.trace, why);
+        traceFile.open(o.trace, std::ios::trunc);
+        if (!traceFile) return usageError("--trace %s cannot be written: %s", o.trace, std::strerror(errno));
+    }
+    fs::path shotDir = o.shots;
+    if (shotDir.empty()) shotDir = o.trace.empty() ? fs::path("out") : fs::path(o.trace).parent_path();
+    if (shotDir.empty()) shotDir = ".";
+    const bool takesShots = std::any_of(commands.begin(), commands.end(), [](const ReplayCommand& c) {
+        return c.kind == ReplayCommand::Kind::Shot;
+    });
+    if (takesShots || !o.shots.empty())
+        if (std::string why = writableFolderProblem(shotDir); !why.empty())
+            return usageError("--shots %s %s", shotDir.string(), why);
+
+    if (!o.lang.empty() && o.lang != "en" && LanguageIDForCode(o.lang) == kEnglishID)
+        log("icetruck: --lang \"%s\" is not a language the game knows; English is used", o.lang.c_str());
 
     HarnessOptions ho;
     ho.assetDirs = {o.assets};
@@ -146,17 +261,9 @@ int main(int argc, char** argv) {
     ho.logToStderr = true;
     Harness harness(ho);
 
-    std::ofstream traceFile;
     std::unique_ptr<TraceWriter> writer;
     int sink = 0, logSink = 0;
-    if (!o.trace.empty()) {
-        fs::path tracePath(o.trace);
-        if (tracePath.has_parent_path()) fs::create_directories(tracePath.parent_path());
-        traceFile.open(o.trace);
-        if (!traceFile) {
-            std::fprintf(stderr, "icetruck: cannot write trace %s\n", o.trace.c_str());
-            return 2;
-        }
+    if (traceFile.is_open()) {
         writer = std::make_unique<TraceWriter>(traceFile);
         writer->setAnalyticsClass(hostSettings().analyticsClass);
         sink = addEventSink([&](const TraceEvent& e) { writer->write(e); });
@@ -164,25 +271,38 @@ int main(int argc, char** argv) {
             writer->write(TraceEvent{engineTime(), "log", {{"text", Value(line)}}});
         });
     }
-    fs::path shotDir = o.shots;
-    if (shotDir.empty()) shotDir = o.trace.empty() ? fs::path("out") : fs::path(o.trace).parent_path();
-    if (shotDir.empty()) shotDir = fs::current_path();
+
+    // Ctrl-C or a timeout's SIGTERM ends the run between two frames, so the
+    // trace holds every event up to there.
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    auto stopRequested = [] { return stopSignal != 0; };
 
     installDesktopHost(o.writable);
     GameApplication app;
     harness.boot(app);
     if (!commands.empty()) {
-        runReplay(harness, commands, [&](const std::string& name) {
-            fs::create_directories(shotDir);
-            std::string path = (shotDir / (name + ".png")).string();
-            Director* d = Director::getInstance();
-            RefPtr<Image> picture = renderSceneToImage(d->getRunningScene(), d->getWinSize());
-            if (!picture || !picture->saveToPath(path, false)) log("icetruck: could not write shot %s", path.c_str());
-        });
+        runReplay(
+            harness, commands,
+            [&](const std::string& name) {
+                std::string path = (shotDir / (name + ".png")).string();
+                Director* d = Director::getInstance();
+                RefPtr<Image> picture = renderSceneToImage(d->getRunningScene(), d->getWinSize());
+                if (!picture || !picture->saveToPath(path, false))
+                    log("icetruck: could not write shot %s", path.c_str());
+            },
+            stopRequested);
     } else {
-        harness.step(o.seconds);
+        const long frames = std::lround(o.seconds / Harness::kStep);
+        for (long i = 0; i < frames && !stopRequested(); ++i) harness.frame();
+    }
+    int code = 0;
+    if (stopSignal) {
+        log("icetruck: stopped by signal %d at %.3f s of game time", static_cast<int>(stopSignal),
+            harness.now());
+        code = 128 + stopSignal;
     }
     if (sink) removeEventSink(sink);
     if (logSink) removeLogSink(logSink);
-    return 0;
+    return code;
 }

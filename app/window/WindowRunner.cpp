@@ -181,7 +181,13 @@ int runWindowedGame(const testing::HarnessOptions& options, bool useDeviceLangua
     {
         testing::Harness harness(options);
         if (useDeviceLanguage) Device::useSystemLanguage();
-        installDesktopHost(harness.writablePath());
+        // The main menu's back key asks the host for its exit prompt; on the
+        // desktop that is closing the window, as a player expects of Escape.
+        installDesktopHost(harness.writablePath(), [] {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        });
         SimpleAudioEngine::getInstance()->setBackend(std::make_unique<MixerAudioBackend>());
         GameApplication app;
         harness.boot(app);

@@ -1,5 +1,8 @@
 #include "engine/testing/Replay.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -17,17 +20,41 @@ namespace {
 
 // Values beyond these do not fit the types they are read into.
 constexpr double kMaxPoint = std::numeric_limits<float>::max();
-constexpr double kSeedEnd = 18446744073709551616.0;  // 2^64
+
+// A plain decimal number: digits, an optional sign, point and exponent; no
+// hexadecimal, no infinities, no NaN, nothing after it.
+bool decimal(const std::string& word, double& v) {
+    if (word.empty()) return false;
+    for (char c : word)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '+' && c != 'e' &&
+            c != 'E')
+            return false;
+    const char* first = word.data();
+    if (*first == '+') ++first;  // from_chars takes no plus sign
+    auto [end, ec] = std::from_chars(first, word.data() + word.size(), v);
+    return ec == std::errc() && end == word.data() + word.size() && std::isfinite(v);
+}
 
 bool readNumber(std::istringstream& in, double& v) {
     std::string word;
-    if (!(in >> word)) return false;
-    char* end = nullptr;
-    v = std::strtod(word.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(v);
+    return (in >> word) && decimal(word, v);
 }
 
 }  // namespace
+
+bool parseSeed(const std::string& text, unsigned long long& seed) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool parseSeconds(const std::string& text, double& seconds) {
+    double v = 0;
+    if (!decimal(text, v) || v < 0 || v > kMaxReplaySeconds) return false;
+    seconds = v;
+    return true;
+}
 
 bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::string& error) {
     std::istringstream lines(text);
@@ -46,7 +73,10 @@ bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::
             error = "line " + std::to_string(number) + ": " + what + ": \"" + line + "\"";
             return false;
         };
-        if (!readNumber(in, c.t) || c.t < 0) return fail("expected a time in seconds");
+        std::string time;
+        in >> time;
+        if (!decimal(time, c.t) || c.t < 0) return fail("expected a time in seconds");
+        if (c.t > kMaxReplaySeconds) return fail("time beyond 24 h of game time (86400 s)");
         if (c.t < lastT) return fail("time goes backwards");
         lastT = c.t;
         if (!(in >> verb)) return fail("expected a command");
@@ -82,11 +112,9 @@ bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::
                 return fail("a shot name is a plain file name");
             c.kind = ReplayCommand::Kind::Shot;
         } else if (verb == "seed") {
-            double s;
-            if (!readNumber(in, s) || s < 0 || s >= kSeedEnd || s != std::floor(s))
-                return fail("expected a whole seed");
+            std::string word;
+            if (!(in >> word) || !parseSeed(word, c.seed)) return fail("expected a whole seed");
             c.kind = ReplayCommand::Kind::Seed;
-            c.seed = static_cast<unsigned long long>(s);
         } else if (verb == "end") {
             c.kind = ReplayCommand::Kind::End;
         } else {
@@ -130,18 +158,21 @@ std::string TraceWriter::toJsonLine(const TraceEvent& event) {
 void TraceWriter::write(const TraceEvent& event) {
     if (event.ev == "host" && !analyticsClass_.empty() && event.get("class").asString() == analyticsClass_) {
         TraceEvent a{event.t, "analytics", {{"method", event.get("method")}, {"arg", event.get("arg")}}};
-        out_ << toJsonLine(a) << '\n';
+        out_ << toJsonLine(a) << '\n' << std::flush;
         return;
     }
-    out_ << toJsonLine(event) << '\n';
+    out_ << toJsonLine(event) << '\n' << std::flush;
 }
 
-void runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
-               const std::function<void(const std::string& name)>& shot) {
+bool runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
+               const std::function<void(const std::string& name)>& shot, const std::function<bool()>& stop) {
     for (const auto& c : commands) {
         // Frames run until the command's time, then the command enters the
         // next frame's input.
-        while (harness.now() + Harness::kStep / 2 < c.t) harness.frame();
+        while (harness.now() + Harness::kStep / 2 < c.t) {
+            if (stop && stop()) return false;
+            harness.frame();
+        }
         switch (c.kind) {
             case ReplayCommand::Kind::Down: harness.touchDown(c.point, c.finger); break;
             case ReplayCommand::Kind::Move: harness.touchMove(c.point, c.finger); break;
@@ -153,9 +184,10 @@ void runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
                 if (shot) shot(c.name);
                 break;
             case ReplayCommand::Kind::Seed: setRandomSeed(c.seed); break;
-            case ReplayCommand::Kind::End: return;
+            case ReplayCommand::Kind::End: return true;
         }
     }
+    return true;
 }
 
 }  // namespace engine::testing

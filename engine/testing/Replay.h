@@ -29,6 +29,17 @@ struct ReplayCommand {
     int line = 0;
 };
 
+// The longest a replay or a headless run may go: 24 h of game time. Longer
+// runs are mistakes (a stray digit), and would take days to play.
+constexpr double kMaxReplaySeconds = 24 * 3600.0;
+
+// Strict readers shared by replay lines and the command line. A seed is
+// decimal digits only, below 2^64; a time is a decimal number of seconds from
+// 0 to kMaxReplaySeconds. Anything else ("", "1.5" for a seed, "0x10", "1e30",
+// "inf", "nan", trailing text) is refused.
+bool parseSeed(const std::string& text, unsigned long long& seed);
+bool parseSeconds(const std::string& text, double& seconds);
+
 // Parses a whole script. Blank lines and lines starting with '#' are skipped.
 // On the first line that cannot be read, returns false with
 // "line N: <what is wrong>" in `error`.
@@ -36,6 +47,8 @@ bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::
 
 // Writes one JSON object per line: {"t":..,"ev":..,<fields>}. Host calls to
 // the analytics class come out as "analytics" events with method and arg.
+// Each line is flushed as it is written, so a run that is killed leaves a
+// trace complete up to its last event.
 class TraceWriter {
 public:
     explicit TraceWriter(std::ostream& out) : out_(out) {}
@@ -50,8 +63,10 @@ private:
 
 // Plays the commands against a booted harness at its fixed step, up to the
 // last command (or its end line). `shot` is called for each shot line with
-// its name.
-void runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
-               const std::function<void(const std::string& name)>& shot);
+// its name. `stop`, when given, is asked before every frame; the run ends as
+// soon as it answers true. Returns false when it was stopped that way.
+bool runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
+               const std::function<void(const std::string& name)>& shot,
+               const std::function<bool()>& stop = {});
 
 }  // namespace engine::testing

@@ -1,3 +1,5 @@
+#include "engine/testing/Replay.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,7 +10,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
-#include "engine/testing/Replay.h"
 
 using namespace engine;
 using namespace engine::testing;
@@ -85,6 +86,49 @@ TEST(Replay, ParsesEveryCommandAndRejectsBadLinesWithTheirNumber) {
     EXPECT_EQ(err.substr(0, 7), "line 3:");
 }
 
+// The command line reads --seed and --seconds with the same two readers.
+TEST(Replay, SeedsAndTimesParseStrictly) {
+    unsigned long long seed = 99;
+    EXPECT_TRUE(parseSeed("0", seed));
+    EXPECT_EQ(seed, 0u);
+    EXPECT_TRUE(parseSeed("18446744073709551615", seed));
+    EXPECT_EQ(seed, 18446744073709551615ull);
+    for (const char* bad :
+         {"", "1.5", "0x10", "1e30", "inf", "nan", "-1", "+3", " 4", "4 ", "18446744073709551616"}) {
+        seed = 99;
+        EXPECT_FALSE(parseSeed(bad, seed)) << '"' << bad << '"';
+        EXPECT_EQ(seed, 99u) << bad;
+    }
+    double t = -1;
+    EXPECT_TRUE(parseSeconds("86400", t));
+    EXPECT_EQ(t, kMaxReplaySeconds);
+    EXPECT_TRUE(parseSeconds("2.5", t));
+    EXPECT_EQ(t, 2.5);
+    for (const char* bad : {"", "nan", "inf", "-inf", "1e7", "86400.5", "-1", "0x10", "5s", "1,5"})
+        EXPECT_FALSE(parseSeconds(bad, t)) << '"' << bad << '"';
+
+    std::vector<ReplayCommand> out;
+    std::string err;
+    EXPECT_FALSE(parseReplay("1e9 end\n", out, err));
+    EXPECT_NE(err.find("24 h"), std::string::npos) << err;
+    for (const char* bad : {"0 seed 0x10", "0 seed 1.5", "0 seed -0", "0x1 end", "inf end", "nan end"})
+        EXPECT_FALSE(parseReplay(bad, out, err)) << bad;
+}
+
+TEST(Replay, AStopRequestEndsTheRunBeforeTheNextFrame) {
+    Harness h;
+    TapApp app;
+    h.boot(app);
+    std::vector<ReplayCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(parseReplay("10 end\n", cmds, error)) << error;
+    int asked = 0;
+    EXPECT_FALSE(runReplay(h, cmds, nullptr, [&] { return ++asked > 30; }));
+    EXPECT_NEAR(h.now(), 30 * Harness::kStep, 1e-9);
+    EXPECT_TRUE(runReplay(h, cmds, nullptr, [] { return false; }));
+    EXPECT_NEAR(h.now(), 10.0, Harness::kStep);
+}
+
 TEST(Replay, TraceOfAScriptedApp) {
     Harness h;
     TapApp app;
@@ -94,8 +138,8 @@ TEST(Replay, TraceOfAScriptedApp) {
     h.boot(app);
     std::vector<ReplayCommand> cmds;
     std::string error;
-    ASSERT_TRUE(parseReplay("0.5 down 100 100\n0.6 up 100 100\n1.0 key 6\n1.2 background\n2 shot end\n2 end\n",
-                            cmds, error));
+    ASSERT_TRUE(parseReplay(
+        "0.5 down 100 100\n0.6 up 100 100\n1.0 key 6\n1.2 background\n2 shot end\n2 end\n", cmds, error));
     std::vector<std::string> shots;
     runReplay(h, cmds, [&](const std::string& name) { shots.push_back(name); });
     removeEventSink(sink);

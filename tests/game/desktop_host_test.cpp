@@ -62,4 +62,19 @@ TEST(DesktopHost, EveryCallTheGameMakesFindsItsMethod) {
     EXPECT_GE(h.eventsOf("host").size(), 8u);
 }
 
+TEST(DesktopHost, TheMenuBackKeyAsksTheDesktopToCloseItsWindow) {
+    Harness h;
+    int exitRequests = 0;
+    installDesktopHost(h.writablePath(), [&] { ++exitRequests; });
+    ResetGlobals();
+    GameApplication app;
+    h.boot(app);
+    h.step(8.0);  // the menu, its back key armed
+    ASSERT_NE(h.layer<Mainscreen>(), nullptr);
+    EXPECT_EQ(exitRequests, 0);
+    h.key();
+    EXPECT_EQ(exitRequests, 1);
+    EXPECT_TRUE(h.logged("Host: getInstance"));
+}
+
 }  // namespace

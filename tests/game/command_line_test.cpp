@@ -1,0 +1,181 @@
+// The icetruck program's options, run as a user would type them: a mistake
+// is one clear message and exit code 2, never an abort or a silent wrong run.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string shellQuoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Outcome icetruck(const testsupport::TempDir& dir, const std::vector<std::string>& args) {
+    std::string cmd = shellQuoted(ICETRUCK_APP_PATH);
+    for (const auto& a : args) cmd += " " + shellQuoted(a);
+    cmd += " >" + shellQuoted(dir.file("stdout.txt")) + " 2>" + shellQuoted(dir.file("stderr.txt"));
+    const int status = std::system(cmd.c_str());
+    Outcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = dir.read("stdout.txt");
+    r.err = dir.read("stderr.txt");
+    return r;
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    std::string file = dir.write("plain.txt", "a regular file");
+    std::string writable = dir.file("writable");
+    std::string longPath = dir.file(std::string(5000, 'x'));
+};
+
+}  // namespace
+
+TEST_F(CommandLine, BadPathsAndNumbersAreRefusedWithAMessageAndExitTwo) {
+    std::filesystem::create_directories(dir.file("empty"));
+    std::filesystem::create_directories(dir.file("a-folder"));
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--writable", file}, "--writable " + file + " cannot be made"},
+        {{"--writable", file + "/under"}, "--writable " + file + "/under cannot be made"},
+        {{"--writable", longPath}, "File name too long"},
+        {{"--trace", file + "/trace.jsonl"}, "/trace.jsonl: its folder cannot be made: Not a directory"},
+        {{"--trace", dir.file("a-folder")}, "is a folder, not a file"},
+        {{"--trace", longPath + "/t.jsonl"}, "File name too long"},
+        {{"--shots", file}, "--shots " + file + " cannot be made"},
+        {{"--assets", longPath}, "--assets " + longPath + " cannot be read: File name too long"},
+        {{"--assets", dir.file("empty")}, "holds none of the game's files"},
+        {{"--assets", dir.file("nowhere")}, "does not exist"},
+        {{"--assets", file}, "is not a folder"},
+        {{"--replay", dir.file("a-folder")}, "--replay " + dir.file("a-folder") + " is not a file"},
+        {{"--replay", dir.file("nowhere.replay")}, "does not exist"},
+        {{"--seed", ""}, "--seed takes a whole number"},
+        {{"--seed", "1.5"}, "not \"1.5\""},
+        {{"--seed", "0x10"}, "not \"0x10\""},
+        {{"--seed", "1e30"}, "not \"1e30\""},
+        {{"--seed", "inf"}, "not \"inf\""},
+        {{"--seed", "nan"}, "not \"nan\""},
+        {{"--seconds", ""}, "--seconds takes a number of seconds from 0 to 86400 (24 h of game time)"},
+        {{"--seconds", "nan"}, "not \"nan\""},
+        {{"--seconds", "inf"}, "not \"inf\""},
+        {{"--seconds", "1e7"}, "not \"1e7\""},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--lang", ""}, "--lang needs a value, not an empty one"},
+        {{"--fast"}, "unknown option --fast"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--headless", "--seconds", "0"};
+        if (c.args[0] != "--writable") args.insert(args.end(), {"--writable", writable});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1].substr(0, 80) : ""));
+        const Outcome r = icetruck(dir, args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 400);
+        EXPECT_EQ(r.err.find("terminate called"), std::string::npos);
+    }
+}
+
+TEST_F(CommandLine, AnEmptyAssetFolderSaysWhereThePackIsAndHowToBuildIt) {
+    std::filesystem::create_directories(dir.file("empty"));
+    const Outcome r = icetruck(dir, {"--headless", "--assets", dir.file("empty"), "--writable", writable});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(ICETRUCK_ASSET_DIR), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cmake --build build"), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLine, HelpGoesToStdoutWithALinePerOption) {
+    const Outcome r = icetruck(dir, {"--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* option : {"--headless", "--replay FILE", "--trace OUT", "--shots DIR", "--assets DIR",
+                               "--writable DIR", "--seed N", "--lang CODE", "--seconds S", "--help"})
+        EXPECT_NE(r.out.find(std::string("\n  ") + option), std::string::npos) << option;
+}
+
+TEST_F(CommandLine, AnUnknownLanguageIsNamedOnceAndEnglishIsUsed) {
+    const Outcome unknown =
+        icetruck(dir, {"--headless", "--seconds", "0", "--writable", writable, "--lang", "qq"});
+    EXPECT_EQ(unknown.code, 0) << unknown.err;
+    EXPECT_NE(unknown.err.find("--lang \"qq\" is not a language the game knows; English is used"),
+              std::string::npos)
+        << unknown.err;
+    const Outcome known =
+        icetruck(dir, {"--headless", "--seconds", "0", "--writable", writable, "--lang", "fr"});
+    EXPECT_EQ(known.code, 0);
+    EXPECT_EQ(known.err.find("is not a language"), std::string::npos);
+}
+
+TEST_F(CommandLine, AReplayImpliesHeadlessAndItsTimesAreBounded) {
+    dir.write("long.replay", "0 seed 2\n100000 end\n");
+    const Outcome tooLong = icetruck(dir, {"--replay", dir.file("long.replay"), "--writable", writable});
+    EXPECT_EQ(tooLong.code, 2);
+    EXPECT_NE(tooLong.err.find("line 2: time beyond 24 h of game time"), std::string::npos) << tooLong.err;
+    // Without --headless, and with a display named, the replay still runs headless and writes its trace.
+    dir.write("short.replay", "0.5 shot menu\n1 end\n");
+    const std::string cmd = "DISPLAY=:99 " + shellQuoted(ICETRUCK_APP_PATH) + " --replay " +
+                            shellQuoted(dir.file("short.replay")) + " --trace " +
+                            shellQuoted(dir.file("out/trace.jsonl")) + " --writable " +
+                            shellQuoted(writable) + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_NE(dir.read("out/trace.jsonl").find("\"ev\":\"scene\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("out/menu.png")));
+}
+
+// A run ended by SIGTERM or Ctrl-C stops between frames: every trace line is
+// whole, the last one says so, and the exit code tells which signal.
+TEST_F(CommandLine, ASignalEndsTheRunWithTheTraceCompleteToThatPoint) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string trace = dir.file("signal.jsonl");
+        std::filesystem::remove(trace);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            freopen("/dev/null", "w", stderr);
+            execl(ICETRUCK_APP_PATH, "icetruck", "--headless", "--seconds", "86400", "--writable",
+                  writable.c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Waits for the start-up lines (the splash scene) before the signal.
+        for (int i = 0; i < 500 && dir.read("signal.jsonl").find("SplashActivity") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        std::istringstream lines(dir.read("signal.jsonl"));
+        std::string line, last;
+        int count = 0;
+        while (std::getline(lines, line)) {
+            EXPECT_FALSE(nlohmann::json::parse(line, nullptr, false).is_discarded()) << line;
+            last = line;
+            ++count;
+        }
+        EXPECT_GE(count, 4);
+        EXPECT_NE(last.find("stopped by signal " + std::to_string(signal)), std::string::npos) << last;
+    }
+}
