@@ -12,27 +12,6 @@
 
 namespace engine {
 
-namespace {
-
-// Reads the size from the header chunk that every PNG starts with, so that a
-// damaged or hostile header is refused before the decoder sizes its buffer
-// from it. Null when the size is acceptable, else why not.
-const char* headerProblem(const unsigned char* data, size_t size) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) return "not a PNG file";
-    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return "no PNG header chunk";
-    auto word = [&](size_t at) {
-        return static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
-               static_cast<uint32_t>(data[at + 2]) << 8 | static_cast<uint32_t>(data[at + 3]);
-    };
-    const uint32_t width = word(16), height = word(20);
-    if (width == 0 || height == 0) return "a picture of no pixels";
-    if (width > Image::kMaxSide || height > Image::kMaxSide) return "larger than 4096 x 4096";
-    return nullptr;
-}
-
-}  // namespace
-
 Image* Image::create() {
     auto* image = new Image();
     image->autorelease();
@@ -72,10 +51,6 @@ bool Image::initWithImageData(const unsigned char* data, size_t size) {
 bool Image::decode(const unsigned char* data, size_t size, std::string& error) {
     width_ = height_ = 0;
     std::vector<uint8_t>().swap(data_);
-    if (const char* problem = headerProblem(data, size)) {
-        error = problem;
-        return false;
-    }
     if (!decodePng(data, size, data_, width_, height_, error)) {
         std::vector<uint8_t>().swap(data_);  // a failed decode keeps no buffer
         return false;

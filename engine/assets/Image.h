@@ -15,11 +15,6 @@ class Image : public Ref {
 public:
     enum class Format { PNG, JPG, UNKNOWN };
 
-    // The largest side a PNG may have, checked from its header before any
-    // pixel memory is taken: twice the largest picture of the game, and a
-    // 64 MiB decode at most.
-    static constexpr uint32_t kMaxSide = 4096;
-
     // An empty image, auto-released.
     static Image* create();
 

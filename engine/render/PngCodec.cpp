@@ -75,8 +75,6 @@ void rgbaRowToPng(const uint8_t* rgba, int width, bool withAlpha, uint8_t* row) 
 
 namespace {
 
-constexpr png_uint_32 kMaxSide = 16384;
-
 // Begins a simplified read and checks the size; the image must be freed by
 // the caller when this returns true.
 bool beginRead(png_image& image, const unsigned char* data, size_t size, std::string& error) {
@@ -90,9 +88,14 @@ bool beginRead(png_image& image, const unsigned char* data, size_t size, std::st
         error = image.message;
         return false;
     }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    if (image.width == 0 || image.height == 0) {
         png_image_free(&image);
-        error = "unsupported picture size";
+        error = "a picture of no pixels";
+        return false;
+    }
+    if (image.width > kMaxPngSide || image.height > kMaxPngSide) {
+        png_image_free(&image);
+        error = "larger than 4096 x 4096";
         return false;
     }
     return true;

@@ -10,6 +10,11 @@ namespace engine {
 
 // PNG in and out for pictures, render textures and screenshots.
 
+// The largest side a PNG may have, checked from its header before any pixel
+// memory is taken: a 64 MiB picture at most, and almost twice the largest
+// picture of the game. A damaged header could otherwise ask for gigabytes.
+constexpr unsigned kMaxPngSide = 4096;
+
 // Decodes a PNG of any colour type into premultiplied RGBA bytes, rows top
 // first. On failure returns false and says why in `error`.
 bool decodePng(const unsigned char* data, size_t size, std::vector<uint8_t>& premultipliedRgba, int& width,

@@ -6,7 +6,9 @@
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "engine/assets/PlistGuard.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/PngCodec.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/Scene.h"
 #include "engine/sched/Director.h"
@@ -116,21 +118,24 @@ TEST_F(DamagedFiles, ADamagedSettingsFileIsSetAsideAndTheGameStartsWithDefaults)
     UserDefault::reload();
 }
 
+// Pictures and textures (decoded later, sized from the header now) alike.
 TEST_F(DamagedFiles, PngSizeIsCheckedFromTheHeaderBeforeDecoding) {
     files.asset("huge.png", reproducer("d7-png-16384x16384-header.png"));
-    files.asset("widest.png", pictures::solidPng(Image::kMaxSide, 1, {255, 0, 0, 255}));
-    files.asset("too-wide.png", pictures::solidPng(Image::kMaxSide + 1, 1, {255, 0, 0, 255}));
-    files.asset("headless.png", reproducer("d7-png-16384x16384-header.png").substr(0, 12));
+    files.asset("widest.png", pictures::solidPng(kMaxPngSide, 1, {255, 0, 0, 255}));
+    files.asset("too-wide.png", pictures::solidPng(kMaxPngSide + 1, 1, {255, 0, 0, 255}));
     RefPtr<Image> image(Image::create());
     EXPECT_TRUE(image->initWithImageFile("widest.png"));
-    EXPECT_EQ(image->getWidth(), static_cast<int>(Image::kMaxSide));
+    EXPECT_EQ(image->getWidth(), static_cast<int>(kMaxPngSide));
+    ASSERT_NE(TextureCache::getInstance()->addImage("widest.png"), nullptr);
     for (const char* name : {"huge.png", "too-wide.png"}) {
+        SCOPED_TRACE(name);
+        logs.clear();
         EXPECT_FALSE(image->initWithImageFile(name));
         EXPECT_EQ(image->getDataLen(), 0u) << "a refused picture keeps no pixels";
-        EXPECT_EQ(logs.count({name, "larger than 4096 x 4096"}), 1);
+        EXPECT_EQ(TextureCache::getInstance()->addImage(name), nullptr);
+        EXPECT_EQ(logs.count({name, "larger than 4096 x 4096"}), 2);
     }
-    EXPECT_FALSE(image->initWithImageFile("headless.png"));
-    EXPECT_EQ(logs.count({"headless.png", "no PNG header chunk"}), 1);
+    TextureCache::getInstance()->removeAllTextures();
 }
 
 TEST_F(DamagedFiles, ParticleNumbersBeyondIntAreReadWithoutUndefinedConversions) {
