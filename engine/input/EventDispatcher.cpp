@@ -131,6 +131,10 @@ const std::vector<EventListener*>& EventDispatcher::orderedListeners(EventListen
     return ordered;
 }
 
+bool EventDispatcher::hasTouch(int id) const {
+    return std::any_of(touches_.begin(), touches_.end(), [id](const Touch* t) { return t->getID() == id; });
+}
+
 void EventDispatcher::forgetTouch(int id) {
     for (auto it = touches_.begin(); it != touches_.end();) {
         Touch* t = *it;

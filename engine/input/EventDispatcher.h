@@ -31,6 +31,8 @@ public:
 
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
+    // A touch of this id began and has neither ended nor been forgotten.
+    bool hasTouch(int id) const;
 
     // The root whose subtree decides listener order (the director sets it:
     // the running scene, or a transition's incoming scene).

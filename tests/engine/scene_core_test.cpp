@@ -231,7 +231,9 @@ TEST_F(CoreTest, TheGateDropsEventsAndForgetsATouchWhoseEndWasDropped) {
     touch(Phase::BEGAN, {1, 1});
     d->setEnabled(false);
     touch(Phase::MOVED, {2, 2});
+    EXPECT_TRUE(d->hasTouch(0));
     touch(Phase::ENDED, {2, 2});
+    EXPECT_FALSE(d->hasTouch(0));
     d->setEnabled(true);
     touch(Phase::MOVED, {3, 3});  // the old touch is gone
     Director::getInstance()->queueKey(EventKeyboard::KeyCode::KEY_BACK, false);
