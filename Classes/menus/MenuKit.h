@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/Types.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/input/Touch.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Scene.h"
 #include "frame/Globals.h"
@@ -32,15 +34,29 @@ engine::Scene* sceneHolding(engine::Layer* layer, const char* what);
 void setInputGate(bool open);
 
 // Registers `layer`'s three touch handlers on one single-touch listener.
+// One finger at a time: a touch that begins while the followed one is still
+// down is refused, and a cancelled touch ends like a release.
 template <class L>
 void listenForTouches(L* layer) {
     auto* listener = engine::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [layer](engine::Touch* t, engine::Event* e) {
-        return layer->onTouchesBegan(t, e);
+    auto* dispatcher = layer->getEventDispatcher();
+    auto finger = std::make_shared<int>(-1);  // the followed touch's id, -1 for none
+    listener->onTouchBegan = [layer, finger, dispatcher](engine::Touch* t, engine::Event* e) {
+        // The followed touch may have been forgotten: its end came while the gate was closed.
+        if (*finger >= 0 && *finger != t->getID() && dispatcher->hasTouch(*finger)) return false;
+        *finger = -1;
+        if (!layer->onTouchesBegan(t, e)) return false;
+        *finger = t->getID();
+        return true;
     };
     listener->onTouchMoved = [layer](engine::Touch* t, engine::Event* e) { layer->onTouchesMoved(t, e); };
-    listener->onTouchEnded = [layer](engine::Touch* t, engine::Event* e) { layer->onTouchesEnded(t, e); };
-    layer->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    auto ended = [layer, finger](engine::Touch* t, engine::Event* e) {
+        *finger = -1;
+        layer->onTouchesEnded(t, e);
+    };
+    listener->onTouchEnded = ended;
+    listener->onTouchCancelled = ended;
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, layer);
 }
 
 // Arms `layer`'s one key listener, whose releases go to its onKeyReleased;

@@ -431,4 +431,27 @@ TEST_F(DressupSceneTest, ALoopingClipOfTheCompletionStopsWhenTheMenuTakesTheScen
     EXPECT_GE(looping, 2);
 }
 
+TEST_F(DressupSceneTest, OneFingerAtATimeAndACancelledTouchEndsLikeARelease) {
+    enterPastStory();
+    const Vec2 button = menus_test::centreOnScreen(scene()->categoryButton[1]);
+    harness.touchDown({300, 600}, 1);
+    harness.touchDown(button, 2);
+    harness.touchUp(button, 2);
+    EXPECT_FALSE(scene()->subPanelOpen);
+    harness.touchCancel({310, 600}, 1);
+    EXPECT_TRUE(harness.logged("Vec2(POSX*310,POSY*600)"));
+
+    // A finger whose release came while input was off is not followed any more.
+    harness.touchDown(button, 1);
+    EXPECT_TRUE(scene()->subPanelOpen);
+    harness.touchUp(button, 1);
+    harness.step(0.6);
+    const double t = harness.now();
+    const Vec2 thumb = menus_test::centreOnScreen(scene()->thumbnail[1][2]);
+    harness.touchDown(thumb, 3);
+    harness.touchUp(thumb, 3);
+    EXPECT_EQ(scene()->selectedItem, 2);
+    EXPECT_EQ(effectsPlayed("Other button.mp3", t), 1);
+}
+
 }  // namespace
