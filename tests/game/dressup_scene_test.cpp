@@ -14,6 +14,7 @@
 #include "engine/skeleton/TrackEntry.h"
 #include "frame/Globals.h"
 #include "kit/KitCreate.h"
+#include "kit/ParticleSetup.h"
 #include "kit/SpriteKit.h"
 #include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
@@ -346,6 +347,10 @@ TEST_F(DressupSceneTest, TheMenuButtonLeavesForTheMapHalfASecondAfterTheTap) {
     stepUntil(t, 0.5);
     EXPECT_NEAR(startOf("Levelscreen") - t, 0.5, kFrame);
     EXPECT_EQ(harness.eventsOf("scene").back().get("via").asString(), "TransitionRoundFade");
+    // Its particle layer is not reachable once the scene is gone.
+    EXPECT_NE(par_phase1, nullptr);
+    stepUntil(t, 1.6);
+    EXPECT_EQ(par_phase1, nullptr);
 }
 
 TEST_F(DressupSceneTest, NextAnswersOnlyOnceShownAndLeadsToTheTruckThroughThePhaseTable) {

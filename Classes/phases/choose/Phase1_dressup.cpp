@@ -233,32 +233,28 @@ void Phase1_dressup::buildPhotoPopup() {
 
 // --- the girl ------------------------------------------------------------------
 
-namespace {
-
-void setSlotAlpha(spine::SkeletonAnimation* girl, const std::string& name, float alpha) {
+void Phase1_dressup::setSlotAlpha(const std::string& name, float alpha) {
     spine::Slot* slot = girl->findSlot(name);
-    if (!slot) {
-        log("Phase1_dressup: the girl has no slot \"%s\"", name.c_str());
+    if (slot) {
+        slot->getColor().a = alpha;
         return;
     }
-    slot->getColor().a = alpha;
+    if (missingSlots_.insert(name).second) log("Phase1_dressup: the girl has no slot \"%s\"", name.c_str());
 }
 
-}  // namespace
-
 void Phase1_dressup::hideAll() {
-    setSlotAlpha(girl, "03", 0.f);
-    for (int i = 2; i <= kItems; ++i) setSlotAlpha(girl, panelName(kOutfitSlots[2], i), 0.f);
-    for (int i = 1; i <= kItems; ++i) setSlotAlpha(girl, panelName(kOutfitSlots[kApron], i), 0.f);
-    for (int i = 2; i <= kItems; ++i) setSlotAlpha(girl, panelName(kOutfitSlots[5], i), 0.f);
-    for (int i = 1; i <= kItems; ++i) setSlotAlpha(girl, panelName(kOutfitSlots[kCap], i), 0.f);
-    for (int i = 2; i <= kItems; ++i) setSlotAlpha(girl, panelName(kOutfitSlots[1], i), 0.f);
+    setSlotAlpha("03", 0.f);
+    for (int i = 2; i <= kItems; ++i) setSlotAlpha(panelName(kOutfitSlots[2], i), 0.f);
+    for (int i = 1; i <= kItems; ++i) setSlotAlpha(panelName(kOutfitSlots[kApron], i), 0.f);
+    for (int i = 2; i <= kItems; ++i) setSlotAlpha(panelName(kOutfitSlots[5], i), 0.f);
+    for (int i = 1; i <= kItems; ++i) setSlotAlpha(panelName(kOutfitSlots[kCap], i), 0.f);
+    for (int i = 2; i <= kItems; ++i) setSlotAlpha(panelName(kOutfitSlots[1], i), 0.f);
 }
 
 // Item 0 hides the whole category.
 void Phase1_dressup::showItemOnly(int category, int item) {
-    for (int i = 1; i <= kItems; ++i) setSlotAlpha(girl, panelName(kOutfitSlots[category], i), 0.f);
-    if (item >= 1) setSlotAlpha(girl, panelName(kOutfitSlots[category], item), 1.f);
+    for (int i = 1; i <= kItems; ++i) setSlotAlpha(panelName(kOutfitSlots[category], i), 0.f);
+    if (item >= 1) setSlotAlpha(panelName(kOutfitSlots[category], item), 1.f);
 }
 
 void Phase1_dressup::GirlIdleAnimationCall() {

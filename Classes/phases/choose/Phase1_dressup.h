@@ -1,5 +1,8 @@
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "engine/input/EventListener.h"
 #include "engine/scene/Scene.h"
 #include "phases/choose/CategoryPanel.h"
@@ -90,6 +93,8 @@ private:
     void buildGirl();
     void buildPhotoPopup();
     void showItemOnly(int category, int item);
+    // A slot the skeleton lacks is told once and skipped.
+    void setSlotAlpha(const std::string& name, float alpha);
     void slideStoryOut();
     bool photoPopupOpen() const;
     void popOut();
@@ -103,6 +108,7 @@ private:
     void stay(const char* reason);
 
     engine::EventListenerKeyboard* keyListener_ = nullptr;
+    std::set<std::string> missingSlots_;
 };
 
 // This scene's particle layer; points into the running dress-up scene.
