@@ -3,6 +3,8 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/Touch.h"
 #include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
 #include "frame/Globals.h"
@@ -98,11 +100,30 @@ bool Phase3_TruckDecoration::init() {
     ScaleInOutEffect1(nextButton);
     nextButton->setVisible(false);
 
-    listenForTouches(this);
+    // One finger at a time; a cancelled touch ends like a release.
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](Touch* t, Event* e) {
+        if (heldTouch_ != kNoTouch && heldTouch_ != t->getID()) return false;
+        const bool accepted = onTouchesBegan(t, e);
+        if (accepted) heldTouch_ = t->getID();
+        return accepted;
+    };
+    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchesMoved(t, e); };
+    const auto end = [this](Touch* t, Event* e) {
+        if (heldTouch_ == t->getID()) heldTouch_ = kNoTouch;
+        onTouchesEnded(t, e);
+    };
+    listener->onTouchEnded = end;
+    listener->onTouchCancelled = end;
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }
 
-void Phase3_TruckDecoration::Touch_Disable() { setInputGate(false); }
+void Phase3_TruckDecoration::Touch_Disable() {
+    // The end of a touch under way is dropped while the gate is shut.
+    heldTouch_ = kNoTouch;
+    setInputGate(false);
+}
 void Phase3_TruckDecoration::Touch_Enable() { setInputGate(true); }
 
 void Phase3_TruckDecoration::SettouchEnableWithDuration(float seconds) {
