@@ -100,10 +100,10 @@ void Phase3_TruckDecoration::Entry_Sound() {
 }
 
 void Phase3_TruckDecoration::storyTagStep() {
-    if (!storyLayer || !storyTag) return;
-    if (!storyTag->getBoundingBox().containsPoint(
-            storyLayer->convertToNodeSpace(convertToWorldSpace(touchPoint))))
-        return;
+    // The tag's box is in the card's own space and the touch is not moved
+    // into it: the tag answers at its screen place whether the card is
+    // shown, sliding or gone.
+    if (!storyLayer || !storyTag || !storyTag->getBoundingBox().containsPoint(touchPoint)) return;
     SimpleAudioEngine::getInstance()->stopEffect(storyVoiceId);
     TapSound();
     ScaleInOutEffectOnce(storyTag);
