@@ -176,6 +176,19 @@ std::string assetFolderProblem(const std::string& folder) {
     return "holds none of the game's files";
 }
 
+#ifdef ICETRUCK_WINDOW_PROGRAM
+// Replaces this process with the window program beside it, given the same
+// arguments; returns only when that cannot be done, having said why.
+void runWindowProgram(char** argv) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path program = (ec ? fs::path(argv[0]).parent_path() : self.parent_path()) / ICETRUCK_WINDOW_PROGRAM;
+    ::execv(program.c_str(), argv);
+    std::fprintf(stderr, "icetruck: cannot start the window program %s: %s; running headless\n", program.c_str(),
+                 std::strerror(errno));
+}
+#endif
+
 volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
@@ -217,8 +230,11 @@ int main(int argc, char** argv) {
         if (!parseReplay(text.str(), commands, error)) return usageError("--replay %s: %s", o.replay, error);
     }
 
+    [[maybe_unused]] const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+#ifdef ICETRUCK_WINDOW_PROGRAM
+    if (!o.headless && display) runWindowProgram(argv);
+#endif
 #ifdef ICETRUCK_HAVE_WINDOW
-    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!o.headless && display) {
         if (!o.trace.empty() || !o.shots.empty() || o.seconds != 5.0)
             std::fprintf(stderr,
