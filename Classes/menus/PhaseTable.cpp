@@ -3,6 +3,7 @@
 #include <array>
 
 #include "phases/choose/Phase1_dressup.h"
+#include "phases/choose/Phase6_icecreamView.h"
 #include "phases/timed/Phase4_fruitCollect.h"
 #include "phases/timed/phase_joystick.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
@@ -19,7 +20,7 @@ std::array<PhaseFactory, kHouseCount + 1>& table() {
         &Phase3_TruckDecoration::createScene,  // 3: Phase3_TruckDecoration
         &Phase4_fruitCollect::createScene,     // 4: Phase4_fruitCollect
         &phase_joystick::createScene,          // 5: phase_joystick
-        nullptr,                               // 6: Phase6_icecreamView
+        &Phase6_icecreamView::createScene,     // 6: Phase6_icecreamView
         nullptr,                               // 7: Phase7_icecreamArrange
     };
     return rows;
