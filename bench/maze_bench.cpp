@@ -47,6 +47,8 @@ void frames(benchmark::State& state, bool draw) {
         state.SkipWithError("the maze is not running");
         return;
     }
+    // A round that never ends, however many frames the measure takes.
+    maze->unschedule(&TimedRound::levelCompleted);
     const Vec2 up = at.centre(maze->upArrow), down = at.centre(maze->downArrow);
     Canvas canvas(768, 1024);
     Renderer* renderer = Director::getInstance()->getRenderer();
