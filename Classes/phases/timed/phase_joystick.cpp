@@ -33,32 +33,33 @@ constexpr int kBodyPictureTag = 10000;
 constexpr int kBodyPictureZ = 50;
 constexpr int kNextHouse = 6;
 
-// The maze's values of the timed round.
+// The maze's values of the timed round. The card has no slide-out and no
+// countdown timer of its own: storyGone does both.
 const TimedRoundTable kRound = {
-    0.5f,                  // entryDelay
-    "Panel Entry.mp3",     // entrySound
-    "phase5_Story_6.png",  // storyPicture
-    "Ohh no Zivi has lost her way, help her to reached to the food fest.",
-    true,  // captionDesignScale
-    1.3f,  // voiceDelay
-    "Ohh no Zivi has lost her way,help her to reached to the food fest.mp3",
-    false,  // stopEffectsOnStory
-    -1.f,   // slideOutDelay: storyGone sends the card out
-    -1.f,   // countdownDelay: storyGone starts it
-    50,     // countdownZ
-    false,  // countdownFlatScale
-    false,  // voicesOnBackground
-    2.5f,   // roundStartDelay
-    false,  // barEmptiedAtCountdown: resetall empties it
-    3.0f,   // barDelay
-    40.f,   // barSeconds
-    43.f,   // deadline
-    110,    // popupZ
-    false,  // levelButtonClosesGate
-    true,   // nextTestedLast
-    false,  // popupButtonsCancelTimers
-    false,  // backKeyRestartsInputTimer
-    3.0f,   // backKeyRearm
+    .entryDelay = 0.5f,
+    .entrySound = "Panel Entry.mp3",
+    .storyPicture = "phase5_Story_6.png",
+    .captionSentence = "Ohh no Zivi has lost her way, help her to reached to the food fest.",
+    .captionDesignScale = true,
+    .voiceDelay = 1.3f,
+    .voiceFile = "Ohh no Zivi has lost her way,help her to reached to the food fest.mp3",
+    .stopEffectsOnStory = false,
+    .slideOutDelay = -1.f,
+    .countdownDelay = -1.f,
+    .countdownZ = 50,
+    .countdownFlatScale = false,
+    .voicesOnBackground = false,
+    .roundStartDelay = 2.5f,
+    .barEmptiedAtCountdown = false,  // resetall empties it
+    .barDelay = 3.0f,
+    .barSeconds = 40.f,
+    .deadline = 43.f,
+    .popupZ = 110,
+    .levelButtonClosesGate = false,
+    .nextTestedLast = true,
+    .popupButtonsCancelTimers = false,
+    .backKeyRestartsInputTimer = false,
+    .backKeyRearm = 3.0f,
 };
 
 enum class Rest { Design, YVariant, XVariant };
