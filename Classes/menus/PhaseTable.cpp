@@ -5,6 +5,7 @@
 #include "phases/choose/Phase1_dressup.h"
 #include "phases/choose/Phase6_icecreamView.h"
 #include "phases/timed/Phase4_fruitCollect.h"
+#include "phases/timed/Phase7_icecreamArrange.h"
 #include "phases/timed/phase_joystick.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
@@ -21,7 +22,7 @@ std::array<PhaseFactory, kHouseCount + 1>& table() {
         &Phase4_fruitCollect::createScene,     // 4: Phase4_fruitCollect
         &phase_joystick::createScene,          // 5: phase_joystick
         &Phase6_icecreamView::createScene,     // 6: Phase6_icecreamView
-        nullptr,                               // 7: Phase7_icecreamArrange
+        &Phase7_icecreamArrange::createScene,  // 7: Phase7_icecreamArrange
     };
     return rows;
 }

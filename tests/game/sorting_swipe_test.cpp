@@ -21,12 +21,6 @@ protected:
             n += effectsPlayed(clip, from);
         return n;
     }
-    // Into the scene, at a moment when swipes are taken.
-    void toPlay() {
-        enterSorting();
-        at(1.05);
-        waitForLock();
-    }
     // Correct swipes until the bottom ice cream belongs to a stand on that side.
     void untilBottomGoes(bool left) {
         for (int i = 0; i < 30 && bottomGoesLeft() != left; ++i) sortCorrectly(1);

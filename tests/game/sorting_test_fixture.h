@@ -45,16 +45,6 @@ inline int groupOf(int kind) { return (kind + 2) / 3; }
 
 class SortingTest : public menus_test::MenusTest {
 protected:
-    void SetUp() override {
-        MenusTest::SetUp();
-        previousRow_ = registerPhase(7, &Scene7::createScene);
-    }
-    void TearDown() override {
-        registerPhase(7, previousRow_);
-        MenusTest::TearDown();
-    }
-    PhaseFactory previousRow_ = nullptr;
-
     Scene7* sorting() const { return harness.layer<Scene7>(); }
 
     // Menu, map (scrolled to house 7), a tap on house 7; returns the time the
@@ -114,7 +104,27 @@ protected:
 
     std::string scoreText() const { return sorting()->scoreLabel->getString(); }
 
+    // Into the scene, the card sent away by its tag at 1.2 s; returns the
+    // start of the countdown that follows 1.0 s later (the frame that shows
+    // its pictures).
+    double toRound() {
+        enterSorting();
+        at(1.2);
+        tapAt(menus_test::centreOnScreen(sorting()->storyTag));
+        while (!sorting()->countdownImages[3]) harness.frame();
+        round = harness.now();
+        return round;
+    }
+    // The same, on to the end of the countdown's lock, when swipes are taken.
+    void toPlay() {
+        toRound();
+        waitForLock();
+    }
+    // Steps until `seconds` into the round.
+    void inRound(double seconds) { stepUntil(round, seconds); }
+
     double start = 0.0;
+    double round = 0.0;
 };
 
 }  // namespace sorting_test

@@ -1,6 +1,7 @@
 #include "phases/timed/Phase7_icecreamArrange.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Label.h"
@@ -11,10 +12,38 @@
 #include "kit/ParticleSetup.h"
 #include "kit/SpriteKit.h"
 #include "menus/MenuKit.h"
+#include "phases/choose/Phase_8.h"
 
 using namespace engine;
 
 ParticleSetup* par_phase7 = nullptr;
+
+const TimedRoundTable Phase7_icecreamArrange::kRound = {
+    .entryDelay = 0.1f,
+    .entrySound = "Panel Exit.mp3",
+    .storyPicture = "P4_story.png",
+    .captionSentence = "Keep the ice creams in their appropriate places!",
+    .captionDesignScale = false,
+    .voiceDelay = 0.6f,
+    .voiceFile = "Keep the ice creams in their appropriate places.mp3",
+    .stopEffectsOnStory = false,
+    .slideOutDelay = 6.8f,
+    .countdownDelay = 7.8f,
+    .countdownZ = 20,
+    .countdownFlatScale = true,
+    .voicesOnBackground = false,
+    .roundStartDelay = -1.f,
+    .barEmptiedAtCountdown = true,
+    .barDelay = 3.0f,
+    .barSeconds = 30.0f,
+    .deadline = 34.0f,
+    .popupZ = 160,
+    .levelButtonClosesGate = true,
+    .nextTestedLast = false,
+    .popupButtonsCancelTimers = true,
+    .backKeyRestartsInputTimer = true,
+    .backKeyRearm = 4.0f,
+};
 
 namespace {
 
@@ -22,6 +51,10 @@ constexpr int kParticleZ = 50;
 constexpr int kMenuZ = 100;
 constexpr int kRoundNodesZ = 2;
 constexpr int kWrongSignZ = 10;
+// The swipe lock while the countdown runs, and the new board of a replay.
+constexpr float kCountdownLockSeconds = 3.0f;
+constexpr float kWinVoiceDelay = 2.0f;
+constexpr float kEntryLockSeconds = 3.0f;
 
 Label* scoreText(const char* text) {
     Label* label = Label::createWithSystemFont(text, "Cars", 27, Size(200, 150), TextHAlignment::LEFT,
@@ -61,9 +94,18 @@ bool Phase7_icecreamArrange::init() {
 
     buildRoundNodes();
 
-    GoogleAnalytics::sendScreen("KOVRA_Phase7_IceCreamArrange");
+    CreateStory();
+    // Still pending from the card: the voice keeps its earlier time.
+    scheduleOnce(&TimedRound::Start_Vocal, 1.2f);
 
-    listenForTouches(this);
+    GoogleAnalytics::sendScreen("KOVRA_Phase7_IceCreamArrange");
+    scheduleOnce(&TimedRound::EnabledKeyBack, kEntryLockSeconds);
+
+    unschedule(&TimedRound::Touch_Enable);
+    Touch_Disable();
+    scheduleOnce(&TimedRound::Touch_Enable, kEntryLockSeconds);
+
+    listenForTouches();
     return true;
 }
 
@@ -98,15 +140,38 @@ void Phase7_icecreamArrange::buildRoundNodes() {
     wrongSign->setScale(0.f);
 }
 
-bool Phase7_icecreamArrange::onTouchesBegan(Touch* touch, Event* event) {
-    (void)event;
-    touchPoint = convertTouchToNodeSpace(touch);
-    if (resultShown) return true;
-    if (startSwipe()) return true;
-    return true;
+// --- the round's steps of this scene -----------------------------------------------
+
+void Phase7_icecreamArrange::storyTagTapped() {
+    // The tag's own countdown request must start its delay afresh.
+    unschedule(&TimedRound::replayView);
 }
 
-void Phase7_icecreamArrange::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
-    (void)key;
-    (void)event;
+void Phase7_icecreamArrange::roundStarting() {
+    if (background) background->runAction(DelayTime::create(kCountdownLockSeconds));
+    if (replayRound) scheduleOnce(&Phase7_icecreamArrange::bgGenerate, kCountdownLockSeconds);
+}
+
+void Phase7_icecreamArrange::roundWonExtras() {
+    scheduleOnce(&Phase7_icecreamArrange::Entry_Sound, kWinVoiceDelay);
+}
+
+void Phase7_icecreamArrange::Entry_Sound() {
+    SimpleAudioEngine::getInstance()->playEffect(
+        "I enjoyed so much in the food fest,let me capture some moments.mp3");
+}
+
+void Phase7_icecreamArrange::replayTapped() {
+    replayRound = true;
+    // The popup's buttons cancelled the voice lock's release with every other
+    // timer; a lock left taken would silence praise for the rest of the visit.
+    voiceBusy = false;
+    replayView();
+}
+
+Scene* Phase7_icecreamArrange::createNextScene() { return Phase_8::createScene(); }
+
+bool Phase7_icecreamArrange::playTouchBegan(Touch* touch) {
+    (void)touch;
+    return !startSwipe();
 }

@@ -1,14 +1,6 @@
 #pragma once
 
-#include "engine/input/EventListener.h"
-#include "engine/scene/Scene.h"
-
-namespace engine {
-class Label;
-class ProgressTimer;
-class Sprite;
-class Touch;
-}  // namespace engine
+#include "phases/timed/TimedRound.h"
 
 class ParticleSetup;
 
@@ -21,8 +13,10 @@ class ParticleSetup;
 // z order, which equals its stand's (group g: 6 - g); the verdict finds the
 // target stand by that z order. The column is found by tag: 1 bottom, 2
 // middle, 3 top.
-class Phase7_icecreamArrange : public engine::Layer {
+class Phase7_icecreamArrange : public TimedRound {
 public:
+    static const TimedRoundTable kRound;
+
     static constexpr int kStands = 4;
     static constexpr int kKinds = 12;
     static constexpr int kPlaces = 3;
@@ -31,14 +25,16 @@ public:
     static engine::Scene* createScene();
     static Phase7_icecreamArrange* create();
 
+    Phase7_icecreamArrange() : TimedRound(kRound) {}
     ~Phase7_icecreamArrange() override;
     void update(float dt) override;
     bool init() override;
-    virtual void onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event* event);
 
-    virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
-    virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
-    virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
+    void onTouchesMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchesEnded(engine::Touch* touch, engine::Event* event) override;
+
+    // The win voice, 2.0 s after a won popup opens.
+    void Entry_Sound();
 
     void bgGenerate();
     void randomGenrate();
@@ -50,10 +46,7 @@ public:
     static int groupZ(int group) { return 6 - group; }
     static int groupOfKind(int kind) { return (kind + 2) / 3; }
 
-    engine::Sprite* menuButton = nullptr;
     bool voiceBusy = false;
-    engine::Layer* resultPopupLayer = nullptr;
-    engine::Layer* storyLayer = nullptr;
     int score = 0;
     int standCornerOf[kStands + 1] = {};  // 1..4: the corner (1..4) of stand i
     // 1..6: kinds of the hidden stands; 7..12: six distinct drawn kinds, 7 shown next.
@@ -67,33 +60,28 @@ public:
     int kindPresent = 0;
     int excludedCount = 0;
     bool dragging = false;
-    bool resultShown = false;
-    bool roundWon = false;
     bool replayRound = false;
     bool lastSwipeCorrect = false;
-    engine::Sprite* background = nullptr;
     engine::Sprite* standSprites[kStands + 1] = {};
     engine::Sprite* queueSprites[kPlaces + 1] = {};
     engine::Sprite* progressBack = nullptr;
     engine::Sprite* wrongSign = nullptr;
-    engine::Sprite* resultBackdrop = nullptr;
-    engine::Sprite* resultBoard = nullptr;
-    engine::Sprite* resultLevelButton = nullptr;
-    engine::Sprite* resultReplayButton = nullptr;
-    engine::Sprite* countdownImages[4] = {};  // 0..3 by the digit shown
-    engine::Sprite* storyPicture = nullptr;
-    engine::Sprite* storyTag = nullptr;
-    engine::Sprite* resultNextButton = nullptr;
-    engine::ProgressTimer* progressBar = nullptr;
-    engine::Vec2 touchPoint;
     engine::Vec2 dragStart;
     engine::Vec2 lastMovePoint;  // only x is written
     engine::Vec2 queuePlace[kPlaces + 1];
     engine::Vec2 standCorner[kStands + 1];
     engine::Label* targetLabel = nullptr;
     engine::Label* scoreLabel = nullptr;
-    engine::Label* resultTitle = nullptr;
-    engine::Label* storyCaption = nullptr;
+
+protected:
+    void storyTagTapped() override;
+    void roundStarting() override;
+    bool roundIsWon() const override { return score >= kWinScore; }
+    void roundWonExtras() override;
+    void replayTapped() override;
+    engine::Scene* createNextScene() override;
+    bool playTouchBegan(engine::Touch* touch) override;
+    const char* sceneName() const override { return "Phase7_icecreamArrange"; }
 
 private:
     void buildRoundNodes();
@@ -111,8 +99,6 @@ private:
     void revealStands();
     // The stand (1..4) whose z order matches the bottom ice cream's; 0 if none.
     int targetStand() const;
-
-    engine::EventListenerKeyboard* keyListener_ = nullptr;
 };
 
 // The sorting scene's particle layer; points into the running scene.
