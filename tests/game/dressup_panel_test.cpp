@@ -269,8 +269,12 @@ TEST_F(DressupPanelTest, TheLastCategoryCompletesThePhaseOnce) {
     // The voice lock is free once the last praise is 2 s old.
     harness.step(2.0);
     openCategory(5);
+    const size_t before = harness.effects().size();
     const double done = tapNode(scene()->thumbnail[5][3]);
     EXPECT_TRUE(scene()->allDressed);
+    // The closing line takes the voice lock first: the completing pick is not praised.
+    EXPECT_EQ(harness.effects().size(), before + 1);
+    EXPECT_TRUE(scene()->voiceBusy);
     EXPECT_TRUE(scene()->nextButton->isVisible());
     stepUntil(done, 2.0 - kFrame);
     EXPECT_EQ(effectsPlayed("pop up open.mp3", done), 0);

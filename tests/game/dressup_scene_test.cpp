@@ -337,6 +337,17 @@ TEST_F(DressupSceneTest, AFailedShotLeavesThePopupClosedAndTheSceneUsable) {
     EXPECT_TRUE(scene()->subPanelOpen);
 }
 
+TEST_F(DressupSceneTest, TheMenuButtonCancelsTheCardsPendingSlideOut) {
+    enter();
+    at(2.0);
+    tapNode(scene()->storyTag);
+    // The slide-out would come at 5.2 s, while the scene still runs out its transition.
+    at(4.0);
+    const double t = tapNode(scene()->menuButton);
+    stepUntil(t, 1.4);
+    EXPECT_EQ(effectsPlayed("Panel Exit.mp3", t), 0);
+}
+
 TEST_F(DressupSceneTest, TheMenuButtonLeavesForTheMapHalfASecondAfterTheTap) {
     enterPastStory();
     const double t = tapNode(scene()->menuButton);
