@@ -243,20 +243,64 @@ inline uint32_t modulated(uint32_t p, const uint32_t m[4]) {
 }
 
 #if defined(__SSE2__)
-// The hot path of a frame: normal blend of bilinear samples, two pixels at a
-// time in 16-bit lanes. Same arithmetic as the scalar path (vertical then
-// horizontal interpolation, truncated; the modulation truncated; dst * (255 -
-// a) / 255 rounded; saturated sum), so both give the same bytes.
-void overBilinearPairs(uint32_t* row, int& px, int hi, int64_t& u, int64_t& v, int64_t du, int64_t dv,
-                       const Source& s, const uint32_t m[4], bool modulates) {
+// Two pixels in 16-bit lanes, b, g, r, a each.
+inline __m128i broadcastAlpha(__m128i p) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xff), 0xff); }
+
+// dst * (255 - alpha) / 255, rounded as scale255 rounds.
+inline __m128i keep(__m128i dst, __m128i alpha) {
+    __m128i kept =
+        _mm_add_epi16(_mm_mullo_epi16(dst, _mm_sub_epi16(_mm_set1_epi16(255), alpha)), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);
+}
+
+// The blends with a wide path, two pixels of source and destination at a
+// time; the saturating pack that stores the result clamps sums at 255, as
+// addSaturated does.
+struct WideOver {
+    static __m128i combine(__m128i src, __m128i dst) {
+        return _mm_add_epi16(src, keep(dst, broadcastAlpha(src)));
+    }
+};
+struct WideAdd {
+    static __m128i combine(__m128i src, __m128i dst) { return _mm_add_epi16(src, dst); }
+};
+struct WideEraseBySourceAlpha {
+    static __m128i combine(__m128i src, __m128i dst) { return keep(dst, broadcastAlpha(src)); }
+};
+
+template <class Blend>
+struct WideOf {
+    using type = void;
+};
+template <>
+struct WideOf<Over> {
+    using type = WideOver;
+};
+template <>
+struct WideOf<Add> {
+    using type = WideAdd;
+};
+template <>
+struct WideOf<EraseBySourceAlpha> {
+    using type = WideEraseBySourceAlpha;
+};
+
+inline __m128i modulationOf(const uint32_t m[4]) {
+    return _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
+                         static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
+                         static_cast<short>(m[1]), static_cast<short>(m[0]));
+}
+
+// The hot path of a frame: bilinear samples blended two pixels at a time in
+// 16-bit lanes. Same arithmetic as the scalar path (vertical then horizontal
+// interpolation, truncated; the modulation truncated; the blend as its
+// scalar form rounds), so both give the same bytes.
+template <class Wide>
+void bilinearPairs(uint32_t* row, int& px, int hi, int64_t& u, int64_t& v, int64_t du, int64_t dv,
+                   const Source& s, const uint32_t m[4], bool modulates) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i w256 = _mm_set1_epi16(256);
-    const __m128i c255 = _mm_set1_epi16(255);
-    const __m128i c128 = _mm_set1_epi16(128);
-    const __m128i mod =
-        _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
-                      static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
-                      static_cast<short>(m[1]), static_cast<short>(m[0]));
+    const __m128i mod = modulationOf(m);
     for (; px + 1 < hi; px += 2) {
         // Per pixel k: its top texel pair and its bottom pair. Inside the
         // texture each pair is one load; at its edges the clamped texels are
@@ -290,7 +334,7 @@ void overBilinearPairs(uint32_t* row, int& px, int hi, int64_t& u, int64_t& v, i
         const __m128i t = _mm_unpacklo_epi64(top[0], top[1]);
         const __m128i b = _mm_unpacklo_epi64(bottom[0], bottom[1]);
         // Clear texels all round (the margins of most pictures) leave both
-        // pixels as they are.
+        // pixels as they are, whichever the blend.
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(t, b), zero)) == 0xffff) continue;
         // Vertical: per pixel k, lanes [left column, right column].
         const __m128i wy0 = _mm_set1_epi16(static_cast<short>(wy[0])),
@@ -310,45 +354,49 @@ void overBilinearPairs(uint32_t* row, int& px, int hi, int64_t& u, int64_t& v, i
         __m128i src = _mm_srli_epi16(
             _mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(w256, wxv)), _mm_mullo_epi16(right, wxv)), 8);
         if (modulates) src = _mm_srli_epi16(_mm_mullo_epi16(src, mod), 8);
-        // dst = src + dst * (255 - src alpha) / 255.
-        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xff), 0xff);
-        __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + px)), zero);
-        __m128i kept = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, alpha)), c128);
-        kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);
-        dst = _mm_add_epi16(src, kept);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + px), _mm_packus_epi16(dst, zero));
+        const __m128i dst =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + px)), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + px),
+                         _mm_packus_epi16(Wide::combine(src, dst), zero));
     }
 }
 
 // Pixel-aligned quads at scale 1 (most of a menu's buttons and panels) read
-// one texel row straight along each pixel row: normal blend of `n` texels,
-// four at a time, with the same arithmetic as the scalar path.
-void overRun(uint32_t* dst, const uint32_t* src, int n, const uint32_t m[4], bool modulates) {
+// one texel row straight along each pixel row: `n` texels blended four at a
+// time, the tail by the scalar blend.
+template <class Wide, class Blend>
+void straightRunOf(uint32_t* dst, const uint32_t* src, int n, const uint32_t m[4], bool modulates,
+                   Blend blend) {
     int i = 0;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i c255 = _mm_set1_epi16(255);
-    const __m128i c128 = _mm_set1_epi16(128);
-    const __m128i mod =
-        _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
-                      static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
-                      static_cast<short>(m[1]), static_cast<short>(m[0]));
-    auto over = [&](__m128i s, __m128i d) {
+    const __m128i mod = modulationOf(m);
+    auto wide = [&](__m128i s, __m128i d) {
         if (modulates) s = _mm_srli_epi16(_mm_mullo_epi16(s, mod), 8);
-        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
-        __m128i kept = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(c255, alpha)), c128);
-        kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);
-        return _mm_add_epi16(s, kept);
+        return Wide::combine(s, d);
     };
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) == 0xffff) continue;
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i lo = over(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-        const __m128i hi = over(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        const __m128i lo = wide(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = wide(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
     }
-    Over blend;
     for (; i < n; ++i) blend(dst[i], modulates ? modulated(src[i], m) : src[i]);
+}
+
+// The eraser that reads no source (ZERO, ONE_MINUS_DST_ALPHA) over a run.
+void eraseByDestinationAlphaRun(uint32_t* dst, int n) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_packus_epi16(keep(lo, broadcastAlpha(lo)), keep(hi, broadcastAlpha(hi))));
+    }
+    EraseByDestinationAlpha blend;
+    for (; i < n; ++i) blend(dst[i], 0);
 }
 #endif
 
@@ -378,15 +426,21 @@ void rasterise(const QuadJob& job, Blend blend) {
         uint32_t* row = job.pixels + static_cast<ptrdiff_t>(py) * job.stride;
         int px = lo;
 #if defined(__SSE2__)
-        if constexpr (Bilinear && std::is_same_v<Blend, Over>)
-            if (!job.clip)
-                overBilinearPairs(row, px, hi, u, v, du, dv, job.source, job.modulate, job.modulates);
-        if constexpr (!Bilinear && std::is_same_v<Blend, Over>) {
-            int x0, y;
-            if (straightRun(job, u, v, du, dv, hi - lo, x0, y)) {
-                overRun(row + lo, job.source.pixels + static_cast<ptrdiff_t>(y) * job.source.stride + x0,
-                        hi - lo, job.modulate, job.modulates);
+        if (!job.clip) {
+            using Wide = typename WideOf<Blend>::type;
+            if constexpr (std::is_same_v<Blend, EraseByDestinationAlpha>) {
+                eraseByDestinationAlphaRun(row + lo, hi - lo);
                 continue;
+            } else if constexpr (!std::is_void_v<Wide>) {
+                int x0, y;
+                if constexpr (Bilinear)
+                    bilinearPairs<Wide>(row, px, hi, u, v, du, dv, job.source, job.modulate, job.modulates);
+                else if (straightRun(job, u, v, du, dv, hi - lo, x0, y)) {
+                    straightRunOf<Wide>(
+                        row + lo, job.source.pixels + static_cast<ptrdiff_t>(y) * job.source.stride + x0,
+                        hi - lo, job.modulate, job.modulates, blend);
+                    continue;
+                }
             }
         }
 #endif

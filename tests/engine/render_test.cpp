@@ -303,9 +303,10 @@ TEST_F(RenderTest, ScreenshotOfATransitionShowsBothScenes) {
 }
 
 // The straight paths of the renderer (pixel-aligned quads read a texel row
-// per pixel row, bilinear quads two pixels at a time) must give the bytes of
-// its general per-pixel path, which a clip polygon forces; every width from
-// one to nine pixels covers the four-at-a-time runs and their tails.
+// per pixel row, bilinear quads two pixels at a time, for the normal blend,
+// the additive one and the two erasers) must give the bytes of its general
+// per-pixel path, which a clip polygon forces; every width from one to nine
+// pixels covers the four-at-a-time runs and their tails.
 TEST_F(RenderTest, StraightPathsGiveTheGeneralPathsBytes) {
     auto picture = texture(9, 5, [](int x, int y) {
         const uint8_t a = static_cast<uint8_t>((x * 61 + y * 29) % 256);
@@ -331,30 +332,38 @@ TEST_F(RenderTest, StraightPathsGiveTheGeneralPathsBytes) {
         {"scaled and tinted", scaled, Color4F(0.3f, 1.f, 0.6f, 0.9f)},
         {"turned", turned, Color4F(1, 1, 1, 1)},
     };
+    using B = BlendFunc;
+    const BlendFunc blends[] = {B::ALPHA_PREMULTIPLIED,
+                                {B::ONE, B::ONE},
+                                {B::ZERO, B::ONE_MINUS_SRC_ALPHA},
+                                {B::ZERO, B::ONE_MINUS_DST_ALPHA}};
     Renderer* renderer = Director::getInstance()->getRenderer();
     for (const Case& c : cases)
-        for (int width = 1; width <= 9; ++width) {
-            SCOPED_TRACE(std::string(c.name) + ", width " + std::to_string(width));
-            TextureQuad quad;
-            quad.texture = picture.get();
-            quad.rect = Rect(9 - width, 0, width, 5);
-            quad.transform = c.transform;
-            quad.color = c.color;
-            const std::vector<Vec2> everything = {{-1, -1}, {10, -1}, {10, 6}, {-1, 6}};
-            std::vector<Color4B> drawn[2];
-            for (int general = 0; general < 2; ++general) {
-                Canvas canvas(24, 16);
-                TextureQuad back;
-                back.texture = backdrop.get();
-                back.rect = Rect(0, 0, 24, 16);
-                renderer->pushTarget(&canvas);
-                renderer->drawQuad(back);
-                quad.clip = general ? &everything : nullptr;
-                renderer->drawQuad(quad);
-                renderer->popTarget(&canvas);
-                for (int y = 0; y < 16; ++y)
-                    for (int x = 0; x < 24; ++x) drawn[general].push_back(canvas.pixel(x, y));
+        for (const BlendFunc& blend : blends)
+            for (int width = 1; width <= 9; ++width) {
+                SCOPED_TRACE(std::string(c.name) + ", blend " + std::to_string(blend.src) + "/" +
+                             std::to_string(blend.dst) + ", width " + std::to_string(width));
+                TextureQuad quad;
+                quad.texture = picture.get();
+                quad.rect = Rect(9 - width, 0, width, 5);
+                quad.transform = c.transform;
+                quad.color = c.color;
+                quad.blend = blend;
+                const std::vector<Vec2> everything = {{-1, -1}, {10, -1}, {10, 6}, {-1, 6}};
+                std::vector<Color4B> drawn[2];
+                for (int general = 0; general < 2; ++general) {
+                    Canvas canvas(24, 16);
+                    TextureQuad back;
+                    back.texture = backdrop.get();
+                    back.rect = Rect(0, 0, 24, 16);
+                    renderer->pushTarget(&canvas);
+                    renderer->drawQuad(back);
+                    quad.clip = general ? &everything : nullptr;
+                    renderer->drawQuad(quad);
+                    renderer->popTarget(&canvas);
+                    for (int y = 0; y < 16; ++y)
+                        for (int x = 0; x < 24; ++x) drawn[general].push_back(canvas.pixel(x, y));
+                }
+                EXPECT_EQ(drawn[0], drawn[1]);
             }
-            EXPECT_EQ(drawn[0], drawn[1]);
-        }
 }
