@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -256,15 +257,20 @@ inline __m128i keep(__m128i dst, __m128i alpha) {
 // The blends with a wide path, two pixels of source and destination at a
 // time; the saturating pack that stores the result clamps sums at 255, as
 // addSaturated does.
+// `kClearStaysClear`: a clear destination pixel stays clear whatever the
+// source, so it is not sampled (an eraser going over what it erased).
 struct WideOver {
+    static constexpr bool kClearStaysClear = false;
     static __m128i combine(__m128i src, __m128i dst) {
         return _mm_add_epi16(src, keep(dst, broadcastAlpha(src)));
     }
 };
 struct WideAdd {
+    static constexpr bool kClearStaysClear = false;
     static __m128i combine(__m128i src, __m128i dst) { return _mm_add_epi16(src, dst); }
 };
 struct WideEraseBySourceAlpha {
+    static constexpr bool kClearStaysClear = true;
     static __m128i combine(__m128i src, __m128i dst) { return keep(dst, broadcastAlpha(src)); }
 };
 
@@ -302,6 +308,15 @@ void bilinearPairs(uint32_t* row, int& px, int hi, int64_t& u, int64_t& v, int64
     const __m128i w256 = _mm_set1_epi16(256);
     const __m128i mod = modulationOf(m);
     for (; px + 1 < hi; px += 2) {
+        if constexpr (Wide::kClearStaysClear) {
+            uint64_t pair;
+            std::memcpy(&pair, row + px, sizeof pair);
+            if (pair == 0) {
+                u += 2 * du;
+                v += 2 * dv;
+                continue;
+            }
+        }
         // Per pixel k: its top texel pair and its bottom pair. Inside the
         // texture each pair is one load; at its edges the clamped texels are
         // put together in registers (a vector load of values just stored one

@@ -312,7 +312,9 @@ TEST_F(RenderTest, StraightPathsGiveTheGeneralPathsBytes) {
         const uint8_t a = static_cast<uint8_t>((x * 61 + y * 29) % 256);
         return Color4B(static_cast<uint8_t>(a * x / 9), static_cast<uint8_t>(a * y / 5), a / 2, a);
     });
+    // Clear on its left, where an eraser has nothing left to erase.
     auto backdrop = texture(24, 16, [](int x, int y) {
+        if (x < 6) return Color4B(0, 0, 0, 0);
         return Color4B(static_cast<uint8_t>(x * 10), static_cast<uint8_t>(y * 15), 90, 255);
     });
     struct Case {
