@@ -80,6 +80,11 @@ void Phase3_TruckDecoration::CreateStory() {
     const std::string sentence = VeskMultiLanguageString(kStorySentence);
     storyCaption = LanguageID == kEnglishID ? Label::createWithTTF(sentence, "cars.ttf", 40)
                                             : Label::createWithSystemFont(sentence, "Arial", 40);
+    if (!storyCaption) {
+        log("Phase3_TruckDecoration: no story caption; the card shows without it and part changes give no "
+            "praise");
+        return;
+    }
     storyCaption->setScale((ScreenScaleX() + ScreenScaleY()) / 2.f);
     storyCaption->setPosition(design({384, 100}));
     storyLayer->addChild(storyCaption);
