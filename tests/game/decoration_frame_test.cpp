@@ -143,6 +143,11 @@ TEST_F(DecorationFrameTest, TheMenuSavesTheTruckAndLeavesForTheMap) {
     EXPECT_LT(startOf("Levelscreen"), tap);
     stepUntil(tap, 0.5 + kFrame);
     EXPECT_GE(startOf("Levelscreen"), tap + 0.45);
+    // Once the fade is over the scene is gone, and so are the globals that
+    // pointed into it.
+    stepUntil(tap, 1.6);
+    for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(P3_prtcl[slot], nullptr) << "slot " << slot;
+    EXPECT_EQ(Hint, nullptr);
 
     // The picture: window-size, transparent around the truck, the truck where
     // it stood, the sign board picked included.

@@ -12,6 +12,7 @@
 #include "decoration_test_fixture.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/scene/RenderTexture.h"
+#include "kit/HintAnimation.h"
 
 using namespace engine;
 using decoration_test::centreOnScreen;
@@ -268,6 +269,29 @@ TEST_F(DecorationPaintTest, ATapWithoutAMoveStaysArmedAndAColourPickThenResetsTh
     EXPECT_EQ(coveredDots(), 0);
     // The colour revealed stays the one armed last.
     EXPECT_TRUE(shows(deco()->truckPart[3], "P3_Panel3UseTool1.png"));
+}
+
+TEST_F(DecorationPaintTest, AColourPickHopsTheBrushAndHintsOnceWithTheFirstHideTime) {
+    enterAndSettle();
+    openCategory(3);
+    const Sprite* hand = Hint->hand;
+    ASSERT_EQ(hand->getOpacity(), 0);
+    const double first = tapNode(deco()->toolSprite[3][1]);
+    EXPECT_GT(deco()->paintBrush->getNumberOfRunningActions(), 0u);
+    // Within the hint's 1.0 s delay the hand is still off, so a second pick
+    // starts the hint again; the hide keeps the first pick's 5.0 s.
+    stepUntil(first, 0.5);
+    tapNode(deco()->toolSprite[3][2]);
+    stepUntil(first, 1.6);
+    EXPECT_GT(hand->getOpacity(), 0);
+    // A pick while the hand shows starts nothing new.
+    tapNode(deco()->toolSprite[3][3]);
+    stepUntil(first, 4.9);
+    EXPECT_GT(hand->getOpacity(), 0);
+    stepUntil(first, 5.0 + kFrame);
+    EXPECT_EQ(hand->getOpacity(), 0);
+    stepUntil(first, 8.0);
+    EXPECT_EQ(hand->getOpacity(), 0);
 }
 
 }  // namespace

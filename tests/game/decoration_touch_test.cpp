@@ -207,7 +207,7 @@ TEST_F(DecorationTouchTest, ThePhotoCloseWorksOnlyAtRestAndTheSaveFromHalfScale)
     EXPECT_TRUE(gateOpen());
 }
 
-TEST_F(DecorationTouchTest, ASecondFingerWhileOneIsDownIsIgnored) {
+TEST_F(DecorationTouchTest, ASecondFingerWhileOneIsDownIsIgnoredAndACancelEndsTheStroke) {
     enterAndSettle();
     openCategory(3);
     pick(1);
@@ -220,8 +220,10 @@ TEST_F(DecorationTouchTest, ASecondFingerWhileOneIsDownIsIgnored) {
     harness.touchUp(centreOnScreen(deco()->subPanelCloseButton), 2);
     harness.touchMove({300, 600});
     EXPECT_TRUE(deco()->strokePainted);
-    harness.touchUp({300, 600});
+    // A cancelled touch ends the stroke like a release.
+    harness.touchCancel({300, 600});
     EXPECT_EQ(deco()->paintState, 0);
+    EXPECT_TRUE(deco()->paintBrush->isVisible());
 }
 
 }  // namespace
