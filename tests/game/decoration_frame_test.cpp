@@ -8,10 +8,15 @@
 
 #include "decoration_test_fixture.h"
 #include "engine/assets/Image.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/scene/Label.h"
+#include "kit/HintAnimation.h"
 #include "kit/KitCreate.h"
+#include "kit/ParticleSetup.h"
+#include "kit/TransitionRoundFade.h"
 #include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
+#include "phases/choose/Phase_8.h"
 
 using namespace engine;
 using decoration_test::gateOpen;
@@ -159,6 +164,26 @@ TEST_F(DecorationFrameTest, TheMenuSavesTheTruckAndLeavesForTheMap) {
     EXPECT_EQ(saved->getPixel(384, 1024 - 101).a, 0);    // where the panel was
     EXPECT_EQ(saved->getPixel(389, 1024 - 518).a, 255);  // the body's centre
     EXPECT_GT(saved->getPixel(554, 1024 - 751).a, 0);    // the sign board
+}
+
+TEST_F(DecorationFrameTest, TheFinalSceneShowsTheSavedTruckWhereItStood) {
+    enterAndSettle();
+    decorate(5, 3);
+    const double tap = tapNode(deco()->menuButton);
+    stepUntil(tap, 1.6);
+    ASSERT_TRUE(truckDecorate);
+    Director::getInstance()->replaceScene(TransitionRoundFade::create(1.0f, Phase_8::createScene()));
+    harness.step(0.1);
+    const Phase_8* last = harness.layer<Phase_8>();
+    ASSERT_NE(last, nullptr);
+    const Texture2D* truck = last->truck->getTexture();
+    ASSERT_NE(truck, nullptr);
+    EXPECT_EQ(truck->getPixelsWide(), 768);
+    EXPECT_EQ(truck->getPixelsHigh(), 1024);
+    EXPECT_EQ(last->truck->getPosition(), Vec2(384, 512));
+    EXPECT_EQ(truck->getPixel(10, 10).a, 0);
+    EXPECT_EQ(truck->getPixel(389, 1024 - 518).a, 255);
+    EXPECT_GT(truck->getPixel(526, 1024 - 366).a, 0);  // the design picked
 }
 
 TEST_F(DecorationFrameTest, AFailedSaveLeavesTheFlagAsItWasAndStillLeaves) {
