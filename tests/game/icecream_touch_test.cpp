@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/Image.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/platform/Random.h"
 #include "icecream_test_fixture.h"
@@ -145,6 +146,15 @@ TEST_F(IceCreamTouchTest, TheSaveWritesThePopupEnlargedHandsItToTheGalleryAndClo
     EXPECT_EQ(hostCalls("SaveImageToGallery", t), 1);
     EXPECT_EQ(harness.eventsOf("host").back().get("arg").asString(), "Image_Save.png");
     EXPECT_EQ(readPngHeader(writable("Image_Save.png")).colourType, 2u);
+    // At its size the frame's band covers x 70 of the window; enlarged 1.3
+    // times about the centre it lies off the window and the photo shows there.
+    RefPtr<Image> frame(Image::create());
+    RefPtr<Image> saved(Image::create());
+    ASSERT_TRUE(frame->initWithImageFile("common_cameraframe.png"));
+    ASSERT_TRUE(saved->initWithImageFile(writable("Image_Save.png")));
+    const Color4B band = frame->getPixel(70, 512);
+    ASSERT_EQ(band.a, 255);
+    EXPECT_FALSE(saved->getPixel(70, 512) == band);
     // Back at its size for the closing that follows, its buttons shown again.
     EXPECT_FLOAT_EQ(scene()->photoPopupLayer->getScaleX(), 1.f);
     EXPECT_TRUE(scene()->saveButton->isVisible());
