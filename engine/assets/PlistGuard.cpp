@@ -196,6 +196,7 @@ bool startsWith(const unsigned char* p, const unsigned char* end, const char* te
 const char* xmlProblem(const unsigned char* p, size_t size) {
     const unsigned char* end = p + size;
     int depth = 0;
+    uint64_t elements = 0;
     auto skipPast = [&](const unsigned char*& at, const char* closing) {
         const size_t n = std::strlen(closing);
         for (; at < end; ++at)
@@ -230,6 +231,8 @@ const char* xmlProblem(const unsigned char* p, size_t size) {
         const bool container = isTag(name, "array") || isTag(name, "dict");
         const unsigned char* tagEnd = static_cast<const unsigned char*>(std::memchr(at, '>', end - at));
         if (!tagEnd) break;
+        if (!closing && ++elements > Limits::kMaxExpandedObjects)
+            return "property list with too many objects";
         if (container) {
             if (closing) {
                 if (depth > 0) --depth;

@@ -32,6 +32,13 @@ std::string nestedArrays(int levels) {
     return s + "</plist>";
 }
 
+// An XML list of one array holding `n` true values.
+std::string manyTrues(uint64_t n) {
+    std::string s = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>";
+    for (uint64_t i = 0; i < n; ++i) s += "<true/>";
+    return s + "</array></plist>";
+}
+
 class DamagedFiles : public ::testing::Test {
 protected:
     FileSandbox files;
@@ -50,6 +57,7 @@ TEST_F(DamagedFiles, PlistsThatAbortOrExplodeInThePlistLibraryAreRefused) {
         {"deep.plist", nestedArrays(50000), "nested too deeply"},
         {"deep-binary.bplist", binaryPlist(nestedArrays(300)), "nested too deeply"},
         {"huge.plist", std::string(PlistLimits::kMaxFileBytes + 1, ' '), "too large"},
+        {"many.plist", manyTrues(PlistLimits::kMaxExpandedObjects), "too many objects"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
