@@ -47,6 +47,8 @@ public:
     void addFixturesToBody(b2Body* body, const std::string& shape);
 
     const std::map<std::string, BodyDef>& getShapeObjects() const { return shapeObjects; }
+    // Forgets every outline; bodies already built keep their fixtures.
+    void clear() { shapeObjects.clear(); }
     // The points-per-metre ratio of the file loaded last (0 before any).
     float getPtmRatio() const { return ptmRatio; }
 
