@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "engine/audio/SimpleAudioEngine.h"
@@ -10,6 +11,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
+#include "engine/testing/ReplayMonkey.h"
 
 using namespace engine;
 using namespace engine::testing;
@@ -127,6 +129,50 @@ TEST(Replay, AStopRequestEndsTheRunBeforeTheNextFrame) {
     EXPECT_NEAR(h.now(), 30 * Harness::kStep, 1e-9);
     EXPECT_TRUE(runReplay(h, cmds, nullptr, [] { return false; }));
     EXPECT_NEAR(h.now(), 10.0, Harness::kStep);
+}
+
+// The monkey's scripts must always be playable: every line parses, each
+// finger that goes down comes up, the game always comes back from the
+// background, and the same seed gives the same script.
+TEST(Replay, AMonkeyScriptIsPlayableAndTheSameForTheSameSeed) {
+    const std::string script = monkeyReplay(3000, 42);
+    EXPECT_EQ(script, monkeyReplay(3000, 42));
+    EXPECT_NE(script, monkeyReplay(3000, 43));
+    std::vector<ReplayCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(parseReplay(script, cmds, error)) << error;
+    ASSERT_GE(cmds.size(), 3000u);
+    EXPECT_EQ(cmds.front().kind, ReplayCommand::Kind::Seed);
+    EXPECT_EQ(cmds.front().seed, 42u);
+    EXPECT_EQ(cmds.back().kind, ReplayCommand::Kind::End);
+    std::map<ReplayCommand::Kind, int> kinds;
+    bool down[ReplayCommand::kMaxFinger + 1] = {};
+    bool asleep = false;
+    int strayMoves = 0;
+    for (const auto& c : cmds) {
+        ++kinds[c.kind];
+        if (c.kind == ReplayCommand::Kind::Down) {
+            EXPECT_FALSE(down[c.finger]) << "line " << c.line;
+            down[c.finger] = true;
+        } else if (c.kind == ReplayCommand::Kind::Up) {
+            EXPECT_TRUE(down[c.finger]) << "line " << c.line;
+            down[c.finger] = false;
+        } else if (c.kind == ReplayCommand::Kind::Move && !down[c.finger]) {
+            ++strayMoves;
+        } else if (c.kind == ReplayCommand::Kind::Background) {
+            asleep = true;
+        } else if (c.kind == ReplayCommand::Kind::Foreground) {
+            EXPECT_TRUE(asleep) << "line " << c.line;
+            asleep = false;
+        }
+    }
+    EXPECT_FALSE(asleep);
+    for (bool d : down) EXPECT_FALSE(d);
+    EXPECT_GT(kinds[ReplayCommand::Kind::Down], 1500);
+    EXPECT_GT(kinds[ReplayCommand::Kind::Key], 50);
+    EXPECT_GT(kinds[ReplayCommand::Kind::Background], 20);
+    EXPECT_GT(strayMoves, 50);
+    EXPECT_EQ(kinds[ReplayCommand::Kind::Shot], 3000 / 400 + 1);
 }
 
 TEST(Replay, TraceOfAScriptedApp) {
