@@ -90,6 +90,29 @@ TEST_F(CleaningExitTest, TheChecklistOpensFromItsButtonTicksTheDoneStagesAndClos
     EXPECT_FLOAT_EQ(s->checkListCloseButton->getScaleY(), 0.8f);
 }
 
+TEST_F(CleaningExitTest, APopupOpeningOrClosingKeepsTheToolsAndItsButtonsAway) {
+    toPlay();
+    Phase2_TruckCleaning* s = scene();
+    harness.tap(on(s->checkListButton));
+    harness.step(0.2);  // opening
+    const double opening = harness.now();
+    harness.tap(on(s->panelTool[1]));
+    harness.tap(on(s->checkListButton));
+    EXPECT_EQ(effectsPlayed("Other button.mp3", opening), 0);
+    EXPECT_EQ(effectsPlayed("Remove the stains.mp3", opening), 0);
+    harness.step(0.5);
+
+    harness.tap(on(s->checkListCloseButton));
+    harness.step(0.4);  // closing
+    const double closing = harness.now();
+    harness.tap(on(s->checkListCloseButton));
+    harness.tap(on(s->panelTool[1]));
+    EXPECT_EQ(effectsPlayed("Other button.mp3", closing), 0);
+    harness.step(0.5);
+    harness.tap(on(s->panelTool[1]));
+    EXPECT_EQ(effectsPlayed("Remove the stains.mp3", closing), 1);
+}
+
 TEST_F(CleaningExitTest, TheCameraShowsThePhotoAndTheSaveHandsItToTheGallery) {
     toPlay();
     Phase2_TruckCleaning* s = scene();

@@ -9,6 +9,7 @@
 #include "engine/scene/ParticleSystemQuad.h"
 #include "kit/HintAnimation.h"
 #include "kit/ParticleSetup.h"
+#include "menus/MenuKit.h"
 
 using namespace engine;
 using cleaning_test::CleaningTest;
@@ -160,6 +161,21 @@ TEST_F(CleaningPumpTest, EachValveAnswersOnlyAtItsOwnMark) {
     EXPECT_EQ(pump()->getOpacity(), 254);
     harness.touchUp(frontValveFinger());
     EXPECT_EQ(s->stagesDone, 4);
+}
+
+TEST_F(CleaningPumpTest, ATyreFillAskedOfAPumpAtNoTyresMarkOpensTheGateItFindsShut) {
+    toPump();
+    fillFrontTyre();
+    harness.step(2.5);
+    fillBackTyre();
+    harness.step(2.5);
+    ASSERT_EQ(pump()->getOpacity(), 253);
+    // No touch reaches this with the pump at 253; the scene must not stay shut.
+    setInputGate(false);
+    scene()->TyreAnimation();
+    EXPECT_TRUE(gateOpen());
+    EXPECT_TRUE(harness.logged("the pump's mark 253 is no tyre's"));
+    EXPECT_EQ(scene()->stagesDone, 5);
 }
 
 struct ClampCase {
