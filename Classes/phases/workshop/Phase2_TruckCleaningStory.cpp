@@ -51,6 +51,10 @@ void Phase2_TruckCleaning::CreateStory() {
     storyCaption = LanguageID == kEnglishID
                        ? Label::createWithTTF(sentence, "cars.ttf", 40, box, TextHAlignment::CENTER)
                        : Label::createWithSystemFont(sentence, "Arial", 40, box, TextHAlignment::CENTER);
+    if (!storyCaption) {
+        log("Phase2_TruckCleaning: the story caption could not be made; the card shows its picture only");
+        return;
+    }
     storyCaption->enableOutline(Color4B(0, 0, 0, 255), 2);
     storyCaption->enableShadow(Color4B(255, 255, 255, 255), Size(3, 3), 0);
     storyCaption->setPosition(design({384, 100}));
