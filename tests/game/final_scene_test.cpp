@@ -463,6 +463,9 @@ TEST_F(FinalSceneTest, OnlyTheBackKeyLeavesAndNotBeforeThreeSeconds) {
     EXPECT_GE(harness.eventsOf("effects_stop_all").back().t, key - kEps);
     harness.frame();
     EXPECT_GE(startOf("Levelscreen"), key - kEps);
+    // Gone with its scene once the round fade is over.
+    stepUntil(key, 1.1);
+    EXPECT_EQ(par_phase8, nullptr);
 }
 
 struct DataScaleCase {

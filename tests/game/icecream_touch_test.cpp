@@ -10,6 +10,7 @@
 #include "engine/platform/Random.h"
 #include "icecream_test_fixture.h"
 #include "kit/KitCreate.h"
+#include "kit/ParticleSetup.h"
 #include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
 #include "png_header.h"
@@ -232,6 +233,10 @@ TEST_F(IceCreamTouchTest, TheBackKeyClosesTheCardThenThePhotoThenLeaves) {
     EXPECT_FALSE(gateOpen());
     harness.frame();
     EXPECT_GE(startOf("Levelscreen"), key);
+    // Gone with its scene once the round fade is over.
+    EXPECT_NE(par_phase6, nullptr);
+    stepUntil(key, 1.1);
+    EXPECT_EQ(par_phase6, nullptr);
 }
 
 TEST_F(IceCreamTouchTest, TheMenuButtonStopsTheCardsPendingSlideAndLeavesForTheMap) {
