@@ -301,6 +301,19 @@ TEST_F(DressupSceneTest, SaveLateInThePopInHandsTheEnlargedPhotoToTheGalleryOnce
     EXPECT_EQ(hostCalls("SaveImageToGallery"), 1);
 }
 
+TEST_F(DressupSceneTest, TheSavedPictureShowsThePhotoEnlargedOverTheScene) {
+    enterPastStory();
+    const double t = photo();
+    stepUntil(t, 1.7);
+    // At full size the photo leaves a margin of the popup at the window's edge;
+    // enlarged 1.3 times it covers it.
+    const Vec2 margin{30, 512};
+    ASSERT_FALSE(boxHolds(scene()->photoHolder, margin));
+    const Color4B open = livePixel(margin);
+    tapNode(scene()->saveButton);
+    EXPECT_FALSE(same(filePixel(margin), open));
+}
+
 TEST_F(DressupSceneTest, AFailedSaveKeepsTheGalleryOutAndRestoresTheScene) {
     enterPastStory();
     const double t = photo();
