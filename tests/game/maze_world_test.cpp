@@ -8,6 +8,7 @@
 #include "kit/HintAnimation.h"
 #include "kit/ParticleSetup.h"
 #include "maze_test_fixture.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -164,3 +165,34 @@ TEST_F(MazeWorldTest, TheScenesGlobalsAreClearedWithIt) {
 }
 
 }  // namespace
+
+// A shape file that cannot be read leaves the maze without those outlines
+// (or with the ones loaded before), never without a scene.
+TEST(MazeAssetsTest, AnUnreadableShapeFileIsLoggedAndTheMazeStillBuildsAndDrives) {
+    testsupport::TempDir overlay;
+    overlay.write("MazeNew.plist", "<plist><dict><key>metadata</key>");
+    overlay.write("Untitled1111.plist", "");
+    engine::testing::HarnessOptions options = menus_test::packOptions();
+    options.assetDirs.insert(options.assetDirs.begin(), overlay.path());
+    engine::testing::Harness harness(options);
+    ResetGlobals();
+    GameApplication app;
+    harness.boot(app);
+    harness.step(0.25);
+    viewreplace = true;
+    Director::getInstance()->replaceScene(phase_joystick::createScene());
+    harness.step(2.7);
+    auto* m = harness.layer<phase_joystick>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(harness.logged("MazeNew.plist"));
+    EXPECT_TRUE(harness.logged("Untitled1111.plist"));
+    ASSERT_NE(m->carBody, nullptr);
+    harness.touchDown(menus_test::centreOnScreen(m->upArrow));
+    harness.step(0.5);
+    // Without its outline (when no earlier load left one) the car has no
+    // mass and the drive cannot move it; with one it drives in its corridor.
+    const b2Vec2 p = m->carBody->GetPosition();
+    EXPECT_GE(p.y * 32, 60.f);
+    EXPECT_LT(p.y * 32, 200.f);
+    EXPECT_EQ(m->direction, 1);
+}
