@@ -190,6 +190,23 @@ TEST_F(DecorationTouchTest, AFailedPhotoSaveSkipsTheGalleryButRestoresTheScene) 
     EXPECT_TRUE(gateOpen());
 }
 
+TEST_F(DecorationTouchTest, ACameraShotThatCannotBeWrittenOpensNoPopup) {
+    enterAndSettle();
+    std::filesystem::create_directory(std::filesystem::path(harness.writablePath()) / "Image_Save_A.png");
+    const double shot = tapNode(deco()->cameraButton);
+    EXPECT_TRUE(harness.logged("\"Image_Save_A.png\" could not be written"));
+    EXPECT_TRUE(deco()->menuButton->isVisible());
+    stepUntil(shot, 1.2);
+    EXPECT_EQ(deco()->photoPopupLayer->getScaleX(), 0.f);
+    EXPECT_EQ(effectsPlayed("Good click.mp3", shot) + effectsPlayed("Good Photo.mp3", shot) +
+                  effectsPlayed("Amazing Click.mp3", shot),
+              0);
+    // The scene still takes touches.
+    openCategory(2);
+    EXPECT_EQ(deco()->currentCategory, 2);
+    EXPECT_FLOAT_EQ(deco()->subPanelLayer->getPositionY(), 0.f);
+}
+
 TEST_F(DecorationTouchTest, ThePhotoCloseWorksOnlyAtRestAndTheSaveFromHalfScale) {
     enterAndSettle();
     const double shot = tapNode(deco()->cameraButton);
