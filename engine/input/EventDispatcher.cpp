@@ -108,6 +108,16 @@ const std::vector<EventListener*>& EventDispatcher::orderedListeners(EventListen
     for (EventListener* l : listeners_)
         if (l->type_ == type && l->registered_) byNode[l->node_].push_back(l);
     if (byNode.empty() || !root_) return ordered;
+    if (byNode.size() == 1) {
+        // One node listens: no order to find, only whether it is in the tree
+        // under the root. Spares the walk of every node each time the tree
+        // changes (a scene adding a falling item every half second).
+        const Node* node = byNode.begin()->first;
+        const Node* up = node;
+        while (up && up != root_) up = up->getParent();
+        if (up) ordered = byNode.begin()->second;
+        return ordered;
+    }
     // Drawing order of the tree; the last drawn is the topmost and hears first.
     std::vector<const Node*> drawOrder;
     auto walk = [&](auto&& self, const Node* n) -> void {

@@ -41,8 +41,8 @@ protected:
 
 TEST_F(CoreTest, HalfSecondDelayFiresOnFrame30) {
     int firedAt = -1;
-    scene->scheduleOnce([&](float) { firedAt = static_cast<int>(Director::getInstance()->getTotalFrames()); }, 0.5f,
-                        "k");
+    scene->scheduleOnce([&](float) { firedAt = static_cast<int>(Director::getInstance()->getTotalFrames()); },
+                        0.5f, "k");
     frames(40);
     EXPECT_EQ(firedAt, 30);
 }
@@ -75,10 +75,12 @@ TEST_F(CoreTest, ARepeatingTimerAskedAgainKeepsItsPendingTimeAndTakesTheNewInter
 TEST_F(CoreTest, ZeroDelayFiresOnTheNextTickAndSameFrameTimersKeepTheirOrder) {
     std::vector<std::string> order;
     scene->scheduleOnce([&](float) { order.push_back("b"); }, 0.1f, "b");
-    scene->scheduleOnce([&](float) {
-        order.push_back("a");
-        scene->scheduleOnce([&](float) { order.push_back("next"); }, 0.f, "next");
-    }, 0.1f, "a");
+    scene->scheduleOnce(
+        [&](float) {
+            order.push_back("a");
+            scene->scheduleOnce([&](float) { order.push_back("next"); }, 0.f, "next");
+        },
+        0.1f, "a");
     frames(6);
     EXPECT_EQ(order, (std::vector<std::string>{"b", "a"}));
     frames(1);
@@ -221,7 +223,8 @@ TEST_F(CoreTest, TopmostListenerHearsFirstAndRefusedTouchesGetNoRest) {
     touch(Phase::BEGAN, {10, 10});
     touch(Phase::MOVED, {12, 10});
     touch(Phase::ENDED, {12, 10});
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"above:began", "below:began", "below:moved", "below:ended"}));
+    EXPECT_EQ(r.calls,
+              (std::vector<std::string>{"above:began", "below:began", "below:moved", "below:ended"}));
 }
 
 TEST_F(CoreTest, TheGateDropsEventsAndForgetsATouchWhoseEndWasDropped) {
@@ -248,6 +251,25 @@ TEST_F(CoreTest, ListenersOfNodesNotRunningGetNothing) {
     touch(Phase::BEGAN, {1, 1});
     EXPECT_TRUE(r.calls.empty());
     loose->release();
+}
+
+TEST_F(CoreTest, OnlyListenersUnderTheDispatchRootHear) {
+    auto* inside = Node::create();
+    auto* outside = Node::create();
+    scene->addChild(inside);
+    scene->addChild(outside);
+    auto* d = Director::getInstance()->getEventDispatcher();
+    Recorder r;
+    r.attach(outside, "outside", true);
+    d->setDispatchRoot(inside);
+    d->dispatchTouch(Phase::BEGAN, 0, {1, 1});
+    d->dispatchTouch(Phase::ENDED, 0, {1, 1});
+    EXPECT_TRUE(r.calls.empty()) << "a lone listener outside the root";
+    r.attach(inside, "inside", true);
+    d->dispatchTouch(Phase::BEGAN, 0, {1, 1});
+    d->dispatchTouch(Phase::ENDED, 0, {1, 1});
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"inside:began", "inside:ended"}));
+    d->setDispatchRoot(scene);
 }
 
 TEST_F(CoreTest, KeyReleasedReachesListenerWithTheBackCode) {
@@ -288,7 +310,8 @@ TEST_F(CoreTest, TransitionStartsTheIncomingSceneAndHoldsTheGate) {
     auto* content = Layer::create();
     next->addChild(content);
     double firedAt = -1;
-    content->scheduleOnce([&](float) { firedAt = Director::getInstance()->getTotalFrames() / 60.0; }, 0.8f, "k");
+    content->scheduleOnce([&](float) { firedAt = Director::getInstance()->getTotalFrames() / 60.0; }, 0.8f,
+                          "k");
     auto* t = TransitionScene::create(1.0f, next);
     t->scheduleOnce([t](float) { t->finish(); }, 1.0f, "end");
     Director::getInstance()->replaceScene(t);
