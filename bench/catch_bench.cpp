@@ -1,9 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include "SceneFrames.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/Random.h"
-#include "engine/render/Canvas.h"
-#include "engine/render/Renderer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -17,16 +16,10 @@ using namespace engine;
 
 namespace {
 
-testing::HarnessOptions packOptions() {
-    testing::HarnessOptions options;
-    options.assetDirs = {ICETRUCK_ASSET_DIR};
-    return options;
-}
-
 // The catch entered as the level map enters it, with `replays` whole rounds
 // played and replayed before, and the current round's play under way.
 struct CatchInPlay {
-    explicit CatchInPlay(int replays) : harness(packOptions()) {
+    explicit CatchInPlay(int replays) : harness(benchPackOptions()) {
         ResetGlobals();
         harness.boot(app);
         harness.step(0.25);
@@ -66,34 +59,20 @@ void frames(benchmark::State& state, int replays, bool draw) {
     float x = grip.x;
     float step = 4.f;
     const int spawnedBefore = at.game->spawnCount;
-    long frame = 0;
-    auto oneFrame = [&] {
-        x += step;
-        if (x > 550.f || x < 150.f) step = -step;
-        director->queueTouch(EventDispatcher::TouchPhase::MOVED, 0, {x, grip.y});
-    };
-    Canvas canvas(768, 1024);
-    Renderer* renderer = director->getRenderer();
-    for (auto _ : state) {
+    stepSceneFrames(state, at.harness, draw, [&] {
         if (at.game->resultShown) {
             state.PauseTiming();
             at.replay();
             director->queueTouch(EventDispatcher::TouchPhase::BEGAN, 0, grip);
             state.ResumeTiming();
         }
-        oneFrame();
-        at.harness.frame();
-        ++frame;
-        if (!draw) continue;
-        canvas.clear(Color4F(0.f, 0.f, 0.f, 1.f));
-        renderer->pushTarget(&canvas);
-        director->getRunningScene()->visit(renderer, DrawState{});
-        renderer->popTarget(&canvas);
-    }
-    if (frame > 120 && at.game->spawnCount == spawnedBefore) state.SkipWithError("nothing was falling");
+        x += step;
+        if (x > 550.f || x < 150.f) step = -step;
+        director->queueTouch(EventDispatcher::TouchPhase::MOVED, 0, {x, grip.y});
+    });
+    if (at.game->spawnCount == spawnedBefore) state.SkipWithError("nothing was falling");
     state.counters["items"] = static_cast<double>(at.game->spawnCount);
     state.counters["judged"] = static_cast<double>(at.game->liveItems().size());
-    benchmark::DoNotOptimize(canvas.pixel(384, 512));
 }
 
 // One frame update of the catch in play: the drag, the falling items, the

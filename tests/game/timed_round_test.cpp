@@ -337,6 +337,17 @@ TEST_F(TimedRoundTest, TheReplayButtonStartsANewRoundAtOnce) {
     EXPECT_EQ(popupsSince(tap), std::vector<std::string>{"lost"});
 }
 
+TEST_F(TimedRoundTest, AfterAWonRoundsReplayItsClosedPopupRunsNothing) {
+    enterCatch();
+    toPopup(true);
+    Sprite* next = game()->resultNextButton;
+    ASSERT_GT(next->getNumberOfRunningActions(), 0u);
+    tapAt(centreOnScreen(game()->resultReplayButton));
+    harness.step(0.5);
+    EXPECT_EQ(game()->resultPopupLayer->getScaleX(), 0.f);
+    EXPECT_EQ(next->getNumberOfRunningActions(), 0u);
+}
+
 class ProbePhase : public Layer {};
 Scene* buildProbePhase() { return sceneHolding(createInitialised<ProbePhase>(), "probe"); }
 

@@ -243,9 +243,11 @@ void TimedRound::buildPopup(bool won) {
 void TimedRound::listenForTouches() {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch* t, Event* e) {
-        // A touch that begins with the followed one's id means that one's end
-        // was dropped (the gate was closed): it is over.
-        if (fingerDown_ >= 0 && t->getID() != fingerDown_) return false;
+        // A second finger is ignored while the first is down. A followed touch
+        // whose end the closed gate dropped is over, and so is one whose id
+        // begins again.
+        if (fingerDown_ >= 0 && t->getID() != fingerDown_ && getEventDispatcher()->hasTouch(fingerDown_))
+            return false;
         fingerDown_ = -1;
         if (!onTouchesBegan(t, e)) return false;
         fingerDown_ = t->getID();
@@ -335,6 +337,9 @@ void TimedRound::popupTouch() {
     } else if (replay) {
         tapResultButton(resultReplayButton);
         closePopup();
+        // The closed popup stays in the scene; its next button need not pulse
+        // on unseen through every later round.
+        if (resultNextButton) resultNextButton->stopAllActions();
         replayTapped();
     }
     if (next && table_.nextTestedLast) tapNext();
