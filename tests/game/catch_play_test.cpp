@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catch_test_fixture.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/TrackEntry.h"
 
@@ -268,6 +269,24 @@ TEST_F(CatchPlayTest, AfterAnEarlyEndADragUnderWayFollowsButNoNewOneStarts) {
     harness.touchMove(again + Vec2(50, 0));
     EXPECT_FLOAT_EQ(game()->girlSkeleton->getPositionX(), again.x);
     harness.touchUp(again + Vec2(50, 0));
+}
+
+TEST_F(CatchPlayTest, ASecondFingerIsIgnoredWhileTheGirlIsDragged) {
+    toPlay();
+    const Vec2 girl = game()->girlSkeleton->getPosition() + Vec2(0, 100);
+    harness.touchDown(girl);
+    auto* director = Director::getInstance();
+    director->queueTouch(EventDispatcher::TouchPhase::BEGAN, 1,
+                         menus_test::centreOnScreen(game()->menuButton));
+    harness.frame();
+    director->queueTouch(EventDispatcher::TouchPhase::ENDED, 1,
+                         menus_test::centreOnScreen(game()->menuButton));
+    harness.touchMove(girl + Vec2(40, 0));
+    EXPECT_FLOAT_EQ(game()->girlSkeleton->getPositionX(), girl.x + 40);
+    harness.touchUp(girl + Vec2(40, 0));
+    harness.step(0.6);
+    EXPECT_TRUE(menus_test::gateOpen());
+    EXPECT_LT(startOf("Levelscreen"), start());
 }
 
 TEST_F(CatchPlayTest, TwoCatchesWithinATenthOfASecondGiveOneBurst) {
