@@ -257,6 +257,7 @@ void ParticleSystemQuad::resetSystem() {
     active_ = total_ > 0;
     elapsed_ = 0.0;
     emitCounter_ = 0.0;
+    if (isRunning()) scheduleUpdateWithPriority(1);
 }
 
 float ParticleSystemQuad::Varied::draw() const { return value + variance * random11(); }
@@ -341,6 +342,12 @@ void ParticleSystemQuad::update(float dt) {
         p.size = std::max(0.f, p.size + p.deltaSize * dt);
         p.rotation += p.deltaRotation * dt;
         ++i;
+    }
+    if (!active_ && particles_.empty() && !(autoRemoveOnFinish_ && parent_)) {
+        // A finished burst that stays (scenes keep theirs) has nothing to do
+        // each frame until it is reset.
+        unscheduleUpdate();
+        return;
     }
     if (!active_ && particles_.empty() && autoRemoveOnFinish_ && parent_) {
         unscheduleUpdate();

@@ -157,6 +157,21 @@ TEST_F(ParticleTest, StopAndResetControlEmission) {
     EXPECT_EQ(system->getParticleCount(), 50);
 }
 
+TEST_F(ParticleTest, AFinishedSystemThatStaysStartsAgainWhenReset) {
+    Fields f = steadyFountain();
+    f["duration"] = "0.5";
+    f["particleLifespan"] = "1";
+    f["maxParticles"] = "60";
+    ParticleSystemQuad* system = run(f);
+    step(120);
+    EXPECT_FALSE(system->isActive());
+    EXPECT_EQ(system->getParticleCount(), 0);
+    step(60);
+    system->resetSystem();
+    step(30);
+    EXPECT_EQ(system->getParticleCount(), 30);
+}
+
 TEST_F(ParticleTest, MotionFollowsGravityAndRadiusModes) {
     Fields gravity = steadyFountain();
     gravity["gravityy"] = "-100";
