@@ -9,6 +9,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+// The build is for plain x86-64; the four-pixel path is compiled for AVX2
+// alone and taken only where the processor has it.
+#define ICETRUCK_AVX2 1
+#define ICETRUCK_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
 
 #include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
@@ -254,9 +261,21 @@ inline __m128i keep(__m128i dst, __m128i alpha) {
     return _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);
 }
 
+#if defined(ICETRUCK_AVX2)
+ICETRUCK_TARGET_AVX2 inline __m256i broadcastAlpha(__m256i p) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xff), 0xff);
+}
+
+ICETRUCK_TARGET_AVX2 inline __m256i keep(__m256i dst, __m256i alpha) {
+    __m256i kept = _mm256_add_epi16(_mm256_mullo_epi16(dst, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)),
+                                    _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(kept, _mm256_srli_epi16(kept, 8)), 8);
+}
+#endif
+
 // The blends with a wide path, two pixels of source and destination at a
-// time; the saturating pack that stores the result clamps sums at 255, as
-// addSaturated does.
+// time (four with AVX2); the saturating pack that stores the result clamps
+// sums at 255, as addSaturated does.
 // `kClearStaysClear`: a clear destination pixel stays clear whatever the
 // source, so it is not sampled (an eraser going over what it erased).
 struct WideOver {
@@ -264,14 +283,29 @@ struct WideOver {
     static __m128i combine(__m128i src, __m128i dst) {
         return _mm_add_epi16(src, keep(dst, broadcastAlpha(src)));
     }
+#if defined(ICETRUCK_AVX2)
+    ICETRUCK_TARGET_AVX2 static __m256i combine(__m256i src, __m256i dst) {
+        return _mm256_add_epi16(src, keep(dst, broadcastAlpha(src)));
+    }
+#endif
 };
 struct WideAdd {
     static constexpr bool kClearStaysClear = false;
     static __m128i combine(__m128i src, __m128i dst) { return _mm_add_epi16(src, dst); }
+#if defined(ICETRUCK_AVX2)
+    ICETRUCK_TARGET_AVX2 static __m256i combine(__m256i src, __m256i dst) {
+        return _mm256_add_epi16(src, dst);
+    }
+#endif
 };
 struct WideEraseBySourceAlpha {
     static constexpr bool kClearStaysClear = true;
     static __m128i combine(__m128i src, __m128i dst) { return keep(dst, broadcastAlpha(src)); }
+#if defined(ICETRUCK_AVX2)
+    ICETRUCK_TARGET_AVX2 static __m256i combine(__m256i src, __m256i dst) {
+        return keep(dst, broadcastAlpha(src));
+    }
+#endif
 };
 
 template <class Blend>
@@ -376,6 +410,116 @@ void bilinearPairs(uint32_t* row, int& px, int hi, int64_t& u, int64_t& v, int64
     }
 }
 
+#if defined(ICETRUCK_AVX2)
+bool avx2Allowed = true;
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes && avx2Allowed;
+}
+
+// a + (b - a) * w / 256 in 16-bit lanes, truncated, as lerp256.
+ICETRUCK_TARGET_AVX2 inline __m256i lerp16(__m256i a, __m256i b, __m256i w) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), w)),
+                         _mm256_mullo_epi16(b, w)),
+        8);
+}
+
+// Per-pixel 8-bit weights (one per 32-bit lane) spread over the 16-bit lanes
+// of the pixels' channels: `order` names the pixel of each pair of lanes.
+ICETRUCK_TARGET_AVX2 inline __m256i spread(__m128i weights, __m256i order) {
+    const __m128i twice = _mm_or_si128(weights, _mm_slli_epi32(weights, 16));
+    return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(twice), order);
+}
+
+ICETRUCK_TARGET_AVX2 inline __m128i clampTo(__m128i i, __m128i max, __m128i zero) {
+    return _mm_max_epi32(_mm_min_epi32(i, max), zero);
+}
+
+// Indices of the texels [left, right] of four pixels, in pixel order.
+ICETRUCK_TARGET_AVX2 inline __m256i texelPairs(__m128i rowStart, __m128i left, __m128i right) {
+    const __m128i l = _mm_add_epi32(rowStart, left), r = _mm_add_epi32(rowStart, right);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(l, r)), _mm_unpackhi_epi32(l, r),
+                                   1);
+}
+
+// bilinearPairs four pixels at a time, the whole run: the texel coordinates
+// of the four advance together in 64-bit lanes, their texels are clamped to
+// the edges in registers and gathered, and the same truncated arithmetic
+// follows, so the bytes are those of the scalar path. The last one to three
+// pixels take the same path through masked loads and stores (the texels of
+// the lanes past the run are gathered, clamped, and thrown away).
+template <class Wide>
+ICETRUCK_TARGET_AVX2 void bilinearQuads(uint32_t* row, int& px, int hi, int64_t& u, int64_t& v, int64_t du,
+                                        int64_t dv, const Source& s, const uint32_t m[4], bool modulates) {
+    const int count = hi - px;
+    if (count <= 0) return;
+    // u - kHalf and v - kHalf of the four pixels.
+    __m256i fu = _mm256_setr_epi64x(u - kHalf, u + du - kHalf, u + 2 * du - kHalf, u + 3 * du - kHalf);
+    __m256i fv = _mm256_setr_epi64x(v - kHalf, v + dv - kHalf, v + 2 * dv - kHalf, v + 3 * dv - kHalf);
+    const __m256i du4 = _mm256_set1_epi64x(4 * du), dv4 = _mm256_set1_epi64x(4 * dv);
+    // Whole parts to the low half, fractions to the high half.
+    const __m256i split = _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+    const __m128i maxX = _mm_set1_epi32(s.maxX), maxY = _mm_set1_epi32(s.maxY);
+    const __m128i stride = _mm_set1_epi32(s.stride);
+    // The gathered texels come as [pixel 0, 1 | 2, 3], a left and right
+    // texel each; widened, the low lanes hold pixels 0 and 2, the high lanes
+    // 1 and 3, and after the vertical step the pixels are back in order.
+    const __m256i evenPixels = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i oddPixels = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i inOrder = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i mod = _mm256_broadcastsi128_si256(modulationOf(m));
+    const int* texels = reinterpret_cast<const int*>(s.pixels);
+    uint32_t* out = row + px;
+    for (int done = 0; done < count;
+         done += 4, out += 4, fu = _mm256_add_epi64(fu, du4), fv = _mm256_add_epi64(fv, dv4)) {
+        const bool whole = count - done >= 4;
+        const __m128i lanes = whole
+                                  ? _mm_set1_epi32(-1)
+                                  : _mm_cmpgt_epi32(_mm_set1_epi32(count - done), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128i dstPixels = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(out))
+                                        : _mm_maskload_epi32(reinterpret_cast<const int*>(out), lanes);
+        if constexpr (Wide::kClearStaysClear) {
+            if (_mm_testz_si128(dstPixels, dstPixels)) continue;
+        }
+        const __m256i us = _mm256_permutevar8x32_epi32(fu, split);
+        const __m256i vs = _mm256_permutevar8x32_epi32(fv, split);
+        const __m128i x = _mm256_castsi256_si128(us), y = _mm256_castsi256_si128(vs);
+        const __m128i wx = _mm_srli_epi32(_mm256_extracti128_si256(us, 1), 24);
+        const __m128i wy = _mm_srli_epi32(_mm256_extracti128_si256(vs, 1), 24);
+        const __m128i x0 = clampTo(x, maxX, zero), x1 = clampTo(_mm_add_epi32(x, one), maxX, zero);
+        const __m128i r0 = _mm_mullo_epi32(clampTo(y, maxY, zero), stride);
+        const __m128i r1 = _mm_mullo_epi32(clampTo(_mm_add_epi32(y, one), maxY, zero), stride);
+        const __m256i t = _mm256_i32gather_epi32(texels, texelPairs(r0, x0, x1), 4);
+        const __m256i b = _mm256_i32gather_epi32(texels, texelPairs(r1, x0, x1), 4);
+        // Clear texels all round leave the pixels as they are.
+        const __m256i any = _mm256_or_si256(t, b);
+        if (_mm256_testz_si256(any, any)) continue;
+        const __m256i z = _mm256_setzero_si256();
+        const __m256i vEven =
+            lerp16(_mm256_unpacklo_epi8(t, z), _mm256_unpacklo_epi8(b, z), spread(wy, evenPixels));
+        const __m256i vOdd =
+            lerp16(_mm256_unpackhi_epi8(t, z), _mm256_unpackhi_epi8(b, z), spread(wy, oddPixels));
+        __m256i src = lerp16(_mm256_unpacklo_epi64(vEven, vOdd), _mm256_unpackhi_epi64(vEven, vOdd),
+                             spread(wx, inOrder));
+        if (modulates) src = _mm256_srli_epi16(_mm256_mullo_epi16(src, mod), 8);
+        const __m256i blended = Wide::combine(src, _mm256_cvtepu8_epi16(dstPixels));
+        // The pack works within 128-bit halves: gather its two low quarters.
+        const __m128i packed =
+            _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(blended, blended), 0x08));
+        if (whole)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+        else
+            _mm_maskstore_epi32(reinterpret_cast<int*>(out), lanes, packed);
+    }
+    px = hi;
+    u += du * count;
+    v += dv * count;
+}
+#endif
+
 // Pixel-aligned quads at scale 1 (most of a menu's buttons and panels) read
 // one texel row straight along each pixel row: `n` texels blended four at a
 // time, the tail by the scalar blend.
@@ -448,9 +592,14 @@ void rasterise(const QuadJob& job, Blend blend) {
                 continue;
             } else if constexpr (!std::is_void_v<Wide>) {
                 int x0, y;
-                if constexpr (Bilinear)
+                if constexpr (Bilinear) {
+#if defined(ICETRUCK_AVX2)
+                    if (hasAvx2())
+                        bilinearQuads<Wide>(row, px, hi, u, v, du, dv, job.source, job.modulate,
+                                            job.modulates);
+#endif
                     bilinearPairs<Wide>(row, px, hi, u, v, du, dv, job.source, job.modulate, job.modulates);
-                else if (straightRun(job, u, v, du, dv, hi - lo, x0, y)) {
+                } else if (straightRun(job, u, v, du, dv, hi - lo, x0, y)) {
                     straightRunOf<Wide>(
                         row + lo, job.source.pixels + static_cast<ptrdiff_t>(y) * job.source.stride + x0,
                         hi - lo, job.modulate, job.modulates, blend);
@@ -528,6 +677,12 @@ cairo_surface_t* copySurface(cairo_surface_t* s) {
 }
 
 }  // namespace
+
+void Renderer::allowAvx2([[maybe_unused]] bool allowed) {
+#if defined(ICETRUCK_AVX2)
+    avx2Allowed = allowed;
+#endif
+}
 
 void Renderer::pushTarget(Canvas* canvas) { targets_.push_back(canvas); }
 

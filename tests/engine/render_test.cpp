@@ -303,10 +303,11 @@ TEST_F(RenderTest, ScreenshotOfATransitionShowsBothScenes) {
 }
 
 // The straight paths of the renderer (pixel-aligned quads read a texel row
-// per pixel row, bilinear quads two pixels at a time, for the normal blend,
-// the additive one and the two erasers) must give the bytes of its general
-// per-pixel path, which a clip polygon forces; every width from one to nine
-// pixels covers the four-at-a-time runs and their tails.
+// per pixel row, bilinear quads four pixels at a time with AVX2 and two
+// without, for the normal blend, the additive one and the two erasers) must
+// give the bytes of its general per-pixel path, which a clip polygon forces;
+// every width from one to nine texels, at scales from 0.45 to 2.3, covers the
+// four-at-a-time runs, their tails and the texture's edges.
 TEST_F(RenderTest, StraightPathsGiveTheGeneralPathsBytes) {
     auto picture = texture(9, 5, [](int x, int y) {
         const uint8_t a = static_cast<uint8_t>((x * 61 + y * 29) % 256);
@@ -328,11 +329,26 @@ TEST_F(RenderTest, StraightPathsGiveTheGeneralPathsBytes) {
     scaled.a = 1.37f, scaled.d = 0.81f;
     AffineTransform turned = moved;
     turned.a = 0.8f, turned.b = 0.6f, turned.c = -0.6f, turned.d = 0.8f, turned.tx = 8;
+    // Runs of many pixels per row (whole groups and every remainder), steps
+    // going backwards, and several pixels per texel or texels per pixel.
+    AffineTransform flipped;
+    flipped.a = -2.3f, flipped.d = 1.7f, flipped.tx = 23, flipped.ty = 2;
+    AffineTransform magnifiedAndTurned;  // 200 degrees, x 2.1
+    magnifiedAndTurned.a = -1.973f, magnifiedAndTurned.b = -0.718f;
+    magnifiedAndTurned.c = 0.718f, magnifiedAndTurned.d = -1.973f;
+    magnifiedAndTurned.tx = 19, magnifiedAndTurned.ty = 15;
+    AffineTransform shrunkAndTurned;  // 150 degrees, x 0.45
+    shrunkAndTurned.a = -0.39f, shrunkAndTurned.b = 0.225f, shrunkAndTurned.c = -0.225f,
+    shrunkAndTurned.d = -0.39f;
+    shrunkAndTurned.tx = 14, shrunkAndTurned.ty = 9;
     const Case cases[] = {
         {"aligned", moved, Color4F(1, 1, 1, 1)},
         {"aligned and tinted", moved, Color4F(1.f, 0.5f, 0.25f, 0.7f)},
         {"scaled and tinted", scaled, Color4F(0.3f, 1.f, 0.6f, 0.9f)},
         {"turned", turned, Color4F(1, 1, 1, 1)},
+        {"flipped and magnified", flipped, Color4F(0.8f, 0.9f, 1.f, 1.f)},
+        {"magnified and turned", magnifiedAndTurned, Color4F(1.f, 0.7f, 0.7f, 0.85f)},
+        {"shrunk and turned", shrunkAndTurned, Color4F(1, 1, 1, 1)},
     };
     using B = BlendFunc;
     const BlendFunc blends[] = {B::ALPHA_PREMULTIPLIED,
@@ -340,32 +356,40 @@ TEST_F(RenderTest, StraightPathsGiveTheGeneralPathsBytes) {
                                 {B::ZERO, B::ONE_MINUS_SRC_ALPHA},
                                 {B::ZERO, B::ONE_MINUS_DST_ALPHA}};
     Renderer* renderer = Director::getInstance()->getRenderer();
-    for (const Case& c : cases)
-        for (const BlendFunc& blend : blends)
-            for (int width = 1; width <= 9; ++width) {
-                SCOPED_TRACE(std::string(c.name) + ", blend " + std::to_string(blend.src) + "/" +
-                             std::to_string(blend.dst) + ", width " + std::to_string(width));
-                TextureQuad quad;
-                quad.texture = picture.get();
-                quad.rect = Rect(9 - width, 0, width, 5);
-                quad.transform = c.transform;
-                quad.color = c.color;
-                quad.blend = blend;
-                const std::vector<Vec2> everything = {{-1, -1}, {10, -1}, {10, 6}, {-1, 6}};
-                std::vector<Color4B> drawn[2];
-                for (int general = 0; general < 2; ++general) {
-                    Canvas canvas(24, 16);
-                    TextureQuad back;
-                    back.texture = backdrop.get();
-                    back.rect = Rect(0, 0, 24, 16);
-                    renderer->pushTarget(&canvas);
-                    renderer->drawQuad(back);
-                    quad.clip = general ? &everything : nullptr;
-                    renderer->drawQuad(quad);
-                    renderer->popTarget(&canvas);
-                    for (int y = 0; y < 16; ++y)
-                        for (int x = 0; x < 24; ++x) drawn[general].push_back(canvas.pixel(x, y));
+    // Both wide paths: four pixels at a time where the processor has AVX2,
+    // two at a time where it has not.
+    struct Avx2Allowed {
+        ~Avx2Allowed() { Renderer::allowAvx2(true); }
+    } restore;
+    for (bool avx2 : {true, false})
+        for (const Case& c : cases)
+            for (const BlendFunc& blend : blends)
+                for (int width = 1; width <= 9; ++width) {
+                    Renderer::allowAvx2(avx2);
+                    SCOPED_TRACE(std::string(c.name) + ", blend " + std::to_string(blend.src) + "/" +
+                                 std::to_string(blend.dst) + ", width " + std::to_string(width) +
+                                 (avx2 ? "" : ", without AVX2"));
+                    TextureQuad quad;
+                    quad.texture = picture.get();
+                    quad.rect = Rect(9 - width, 0, width, 5);
+                    quad.transform = c.transform;
+                    quad.color = c.color;
+                    quad.blend = blend;
+                    const std::vector<Vec2> everything = {{-1, -1}, {10, -1}, {10, 6}, {-1, 6}};
+                    std::vector<Color4B> drawn[2];
+                    for (int general = 0; general < 2; ++general) {
+                        Canvas canvas(24, 16);
+                        TextureQuad back;
+                        back.texture = backdrop.get();
+                        back.rect = Rect(0, 0, 24, 16);
+                        renderer->pushTarget(&canvas);
+                        renderer->drawQuad(back);
+                        quad.clip = general ? &everything : nullptr;
+                        renderer->drawQuad(quad);
+                        renderer->popTarget(&canvas);
+                        for (int y = 0; y < 16; ++y)
+                            for (int x = 0; x < 24; ++x) drawn[general].push_back(canvas.pixel(x, y));
+                    }
+                    EXPECT_EQ(drawn[0], drawn[1]);
                 }
-                EXPECT_EQ(drawn[0], drawn[1]);
-            }
 }
