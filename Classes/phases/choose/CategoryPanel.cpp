@@ -338,6 +338,20 @@ void CategoryPanel::popupSoundAndClosingLine(const char* line, float seconds) {
     runAction(Sequence::create(DelayTime::create(kClosingDelay), SoundAction::create(line, seconds, 1)));
 }
 
+PanelPage panelPage(std::initializer_list<Vec2> places, int firstItem) {
+    PanelPage page;
+    int item = firstItem;
+    for (const Vec2& p : places) page.push_back({item++, p});
+    return page;
+}
+
+PanelPage panelColumn(float x, std::initializer_list<float> ys, int firstItem) {
+    PanelPage page;
+    int item = firstItem;
+    for (float y : ys) page.push_back({item++, {x, y}});
+    return page;
+}
+
 void CategoryPanel::Touch_Enable() { setInputGate(true); }
 void CategoryPanel::Touch_Disable() { setInputGate(false); }
 

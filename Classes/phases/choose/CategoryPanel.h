@@ -20,6 +20,7 @@
 //   the completion step, and (scenes with none thumbnails) taking an item off.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct PanelSlot {
     engine::Vec2 position;  // design units
 };
 using PanelPage = std::vector<PanelSlot>;
+
+// A page whose items, numbered on from `firstItem`, sit at `places` in order.
+PanelPage panelPage(std::initializer_list<engine::Vec2> places, int firstItem);
+// The same for a column at `x`.
+PanelPage panelColumn(float x, std::initializer_list<float> ys, int firstItem);
 
 struct PanelCategory {
     engine::Vec2 button;  // design units

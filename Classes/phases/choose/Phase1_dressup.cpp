@@ -9,8 +9,6 @@
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Random.h"
-#include "engine/scene/Label.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -18,15 +16,13 @@
 #include "frame/Globals.h"
 #include "frame/Language.h"
 #include "host/GoogleAnalytics.h"
-#include "host/demoClass.h"
 #include "kit/CustomActions.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SpriteKit.h"
-#include "kit/TransitionRoundFade.h"
 #include "menus/Levelscreen.h"
 #include "menus/MenuKit.h"
-#include "menus/PhaseTable.h"
+#include "phases/choose/ChooseKit.h"
 
 using namespace engine;
 
@@ -41,10 +37,7 @@ namespace {
 constexpr int kCategories = 5;
 constexpr int kApron = 3;
 constexpr int kCap = 4;
-constexpr float kTransitionSeconds = 1.0f;
 constexpr float kLeaveDelay = 0.5f;
-constexpr float kCardAway = -1300.f;
-constexpr float kCardParked = 1300.f;
 constexpr const char* kPhotoFile = "Image_Save.png";
 
 struct PickRow {
@@ -83,20 +76,6 @@ constexpr HappyRow kHappy[4] = {
     {"laugh", "Girl_laugh.mp3"},
 };
 
-PanelPage column(float x, std::initializer_list<float> ys, int firstItem) {
-    PanelPage page;
-    int item = firstItem;
-    for (float y : ys) page.push_back({item++, {x, y}});
-    return page;
-}
-
-PanelPage slots(std::initializer_list<Vec2> places, int firstItem) {
-    PanelPage page;
-    int item = firstItem;
-    for (const Vec2& p : places) page.push_back({item++, p});
-    return page;
-}
-
 const PanelTable& dressupPanel() {
     static const PanelTable table = [] {
         PanelTable t;
@@ -125,31 +104,24 @@ const PanelTable& dressupPanel() {
         t.categories = {
             {},
             {{685, 745},
-             {column(685, {731, 590, 439, 293}, 1), column(685, {731, 590, 439, 293}, 5),
-              column(685, {731, 590}, 9)}},
+             {panelColumn(685, {731, 590, 439, 293}, 1), panelColumn(685, {731, 590, 439, 293}, 5),
+              panelColumn(685, {731, 590}, 9)}},
             {{685, 632},
-             {slots({{685, 691}, {684, 542}, {686, 403}, {685, 267}}, 1), slots(pants2, 5),
-              slots(pants2, 8)}},
+             {panelPage({{685, 691}, {684, 542}, {686, 403}, {685, 267}}, 1), panelPage(pants2, 5),
+              panelPage(pants2, 8)}},
             {{685, 517},
-             {slots(apron, 0), slots(apron, 3), slots(apron, 6), slots({{686, 698}, {686, 522}}, 9)},
+             {panelPage(apron, 0), panelPage(apron, 3), panelPage(apron, 6),
+              panelPage({{686, 698}, {686, 522}}, 9)},
              nullptr,
              true},
-            {{685, 405}, {slots(cap, 0), slots(cap, 5), slots({{685, 740}}, 10)}, nullptr, true},
+            {{685, 405}, {panelPage(cap, 0), panelPage(cap, 5), panelPage({{685, 740}}, 10)}, nullptr, true},
             {{685, 290},
-             {column(685, {743, 626, 511, 391, 280}, 1), column(685, {743, 626, 511, 391, 280}, 6)}},
+             {panelColumn(685, {743, 626, 511, 391, 280}, 1),
+              panelColumn(685, {743, 626, 511, 391, 280}, 6)}},
         };
         return t;
     }();
     return table;
-}
-
-Vec2 windowCentre() {
-    const Size win = Director::getInstance()->getWinSize();
-    return {win.width / 2.f, win.height / 2.f};
-}
-
-ActionInterval* cardSlide(float x, float period) {
-    return EaseElasticInOut::create(MoveTo::create(1.0f, {x * ScreenScaleX(), 0.f}), period);
 }
 
 }  // namespace
@@ -181,7 +153,7 @@ bool Phase1_dressup::init() {
     buildGirl();
 
     buildPanel(dressupPanel());
-    buildPhotoPopup();
+    buildPhotoPopup(this, photoPopup(), 1.f);
 
     hideAll();
     CreateStory();
@@ -211,24 +183,8 @@ void Phase1_dressup::buildGirl() {
     girlShadow->setScale(1.1f);
 }
 
-void Phase1_dressup::buildPhotoPopup() {
-    photoPopupLayer = Layer::create();
-    addChild(photoPopupLayer, 102);
-    photoPopupLayer->setPosition(Vec2::ZERO);
-    photoPopupLayer->setScale(0.f);
-    const Vec2 centre = design({384, 512});
-    popupBackdrop = createSprite(photoPopupLayer, "Complete_PopupBg.png", centre, 1);
-    photoFrame = createSprite(photoPopupLayer, "common_cameraframe.png", centre, 2);
-    photoHolder = createSprite(photoPopupLayer, "common_cameraframe.png", centre, 1);
-    photoHolder->setScale(0.8f * ScreenScaleX(), 0.84f * ScreenScaleY());
-    closeButton = createSprite(photoPopupLayer, "common_close-button.png", design({710, 870}), 2);
-    closeButton->setScale(0.7f * ScreenScaleX(), 0.7f * ScreenScaleY());
-    saveButton = createSprite(photoPopupLayer, "common_imagesavebtn.png", design({600, 110}), 2);
-    saveButton->setScale(yVariantScale().x, yVariantScale().y);
-
-    cameraFlash = createSprite(this, "CameraClickWhiteImg.png", centre, 2);
-    cameraFlash->setScale(2.f * ScreenScaleX(), 2.f * ScreenScaleY());
-    cameraFlash->setOpacity(0);
+PhotoPopup Phase1_dressup::photoPopup() {
+    return {photoPopupLayer, popupBackdrop, photoFrame, photoHolder, closeButton, saveButton, cameraFlash};
 }
 
 // --- the girl ------------------------------------------------------------------
@@ -321,40 +277,14 @@ void Phase1_dressup::viewCompletePar() {
 
 void Phase1_dressup::CreateStory() {
     scheduleOnce(&Phase1_dressup::Entry_Sound, 1.2f);
-    storyLayer = Layer::create();
-    addChild(storyLayer, 100);
-    storyLayer->setPosition(kCardParked * ScreenScaleX(), 0.f);
-    storyLayer->runAction(Sequence::create(
-        DelayTime::create(0.5f),
-        Spawn::create(SoundAction::create("Panel Entry.mp3", 0.42f, 1), cardSlide(0.f, 0.3f))));
-
-    storyPicture = createSprite(storyLayer, "p1_Story1.png", design({384, 512}));
-    storyTag = createSprite(storyLayer, "CommonIce-Cream-Tag-button.png", design({57, 949}));
-
-    const std::string text = VeskMultiLanguageString("I want to look good help me for dress up!");
-    storyCaption = LanguageID == kEnglishID ? Label::createWithTTF(text, "cars.ttf", 40)
-                                            : Label::createWithSystemFont(text, "Arial", 40);
-    storyCaption->setScale((ScreenScaleX() + ScreenScaleY()) / 2.f);
-    storyCaption->setPosition(design({384, 50}));
-    storyLayer->addChild(storyCaption);
-    storyCaption->setDimensions(650, 200);
-    storyCaption->setHorizontalAlignment(TextHAlignment::CENTER);
-    storyCaption->enableOutline(Color4B(0, 0, 0, 255), 2);
-    storyCaption->enableShadow(Color4B(255, 255, 255, 255), Size(3, 3), 0);
+    buildStoryCard(this, {storyLayer, storyPicture, storyTag, storyCaption}, "p1_Story1.png",
+                   "I want to look good help me for dress up!", {384, 50},
+                   after(0.5f, cardSlideWithSound(0.f, "Panel Entry.mp3")));
 }
 
 void Phase1_dressup::Entry_Sound() {
     playEffect("I want to look good help me for dress up.mp3");
-    storyLayer->runAction(Sequence::create(
-        DelayTime::create(4.0f),
-        Spawn::create(SoundAction::create("Panel Exit.mp3", 0.42f, 1), cardSlide(kCardAway, 0.3f))));
-}
-
-// Sent out early, by the tag or the back key; the automatic slide-out stays pending.
-void Phase1_dressup::slideStoryOut() {
-    SimpleAudioEngine::getInstance()->stopAllEffects();
-    playEffect("Panel Exit.mp3");
-    storyLayer->runAction(cardSlide(kCardAway, 1.0f));
+    storyLayer->runAction(after(4.0f, cardSlideWithSound(kCardAway, "Panel Exit.mp3")));
 }
 
 // --- exits ---------------------------------------------------------------------
@@ -366,26 +296,12 @@ void Phase1_dressup::stay(const char* reason) {
 }
 
 void Phase1_dressup::levelReplace() {
-    Scene* map = Levelscreen::createScene();
-    if (!map) {
-        stay("the level map could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, map));
+    if (!fadeTo(Levelscreen::createScene())) stay("the level map could not be built");
 }
 
 void Phase1_dressup::NextRedirect() {
-    PhaseFactory next = phaseForHouse(2);
-    if (!next) {
-        stay("the truck-cleaning phase is not built yet");
-        return;
-    }
-    Scene* scene = next();
-    if (!scene) {
-        stay("the truck-cleaning phase could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, scene));
+    const std::string why = fadeToHouse(2, "the truck-cleaning phase");
+    if (!why.empty()) stay(why.c_str());
 }
 
 void Phase1_dressup::EnabledKeyBack() { armBackKey(this, keyListener_); }
@@ -393,11 +309,6 @@ void Phase1_dressup::EnabledKeyBack() { armBackKey(this, keyListener_); }
 // --- touches -------------------------------------------------------------------
 
 bool Phase1_dressup::photoPopupOpen() const { return photoPopupLayer->getScaleX() > 0.f; }
-
-void Phase1_dressup::popOut() {
-    photoPopupLayer->runAction(
-        Sequence::create(DelayTime::create(0.2f), EaseBackIn::create(ScaleTo::create(0.5f, 0.f))));
-}
 
 bool Phase1_dressup::onTouchesBegan(Touch* touch, Event* event) {
     (void)event;
@@ -407,23 +318,16 @@ bool Phase1_dressup::onTouchesBegan(Touch* touch, Event* event) {
     mainPanelTouchPoint = mainPanelLayer->convertToNodeSpace(at);
     touchPoint = convertToNodeSpace(at);
 
-    const bool cardShown = storyLayer->getPositionX() == 0.f;
-    if (cardShown && boxHolds(storyTag, touchPoint)) {
-        SimpleAudioEngine::getInstance()->stopAllEffects();
-        TapSound();
-        ScaleInOutEffectOnce(storyTag);
-        playEffect("Panel Exit.mp3");
-        storyLayer->runAction(cardSlide(kCardAway, 1.0f));
-    }
+    const bool cardShown = storyCardShown(storyLayer);
+    if (cardShown && boxHolds(storyTag, touchPoint)) tapStoryTag(storyLayer, storyTag);
     if (cardShown) return false;
 
     if (boxHolds(saveButton, popupTouchPoint) && runsNoAction(saveButton) &&
         photoPopupLayer->getScaleX() > 0.5f * ScreenScaleX()) {
         savePhoto();
-    } else if (boxHolds(closeButton, touchPoint) && runsNoAction(photoPopupLayer) &&
-               photoPopupLayer->getScaleX() == 1.f && photoPopupLayer->getScaleY() == 1.f) {
+    } else if (boxHolds(closeButton, touchPoint) && photoPopupAtRest(photoPopupLayer)) {
         playEffect("Other button.mp3");
-        popOut();
+        popPhotoOut(photoPopupLayer);
     }
     if (photoPopupOpen()) return false;
 
@@ -482,52 +386,22 @@ void Phase1_dressup::setPhotoChrome(bool shown, bool withPopupButtons) {
     nextButton->setLocalZOrder(shown ? 100 : -100);
 }
 
-bool Phase1_dressup::snapshot() {
-    const Size win = Director::getInstance()->getWinSize();
-    auto* shot = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
-    if (!shot) return false;
-    shot->setPosition(windowCentre());
-    shot->begin();
-    visit();
-    shot->end();
-    return shot->saveToFile(kPhotoFile, false);
-}
-
 void Phase1_dressup::cameraTap() {
     scheduleOnce(&CategoryPanel::appre, 0.9f);
     // The photo reuses its file name: the holder must read it afresh.
     TextureCache::getInstance()->removeAllTextures();
-    setPhotoChrome(false, false);
-    const bool written = snapshot();
-    setPhotoChrome(true, false);
-    cameraFlash->runAction(
-        Sequence::create(FadeTo::create(0.1f, 255), DelayTime::create(0.5f), FadeTo::create(0.1f, 0)));
-    if (!written) {
-        log("Phase1_dressup: \"%s\" could not be written; the photo popup stays closed", kPhotoFile);
-        return;
-    }
-    Texture2D* photo = TextureCache::getInstance()->addImage(kPhotoFile);
-    if (!photo) {
-        log("Phase1_dressup: \"%s\" could not be read back; the photo popup stays closed", kPhotoFile);
-        return;
-    }
-    photoHolder->setTexture(photo);
-    photoPopupLayer->runAction(Sequence::create(
-        DelayTime::create(0.9f), EaseBackOut::create(ScaleTo::create(0.5f, ScreenScaleX(), ScreenScaleY()))));
+    takePhoto(
+        this, photoPopup(), kPhotoFile, kPhotoFile, [this](bool shown) { setPhotoChrome(shown, false); },
+        "Phase1_dressup");
 }
 
 void Phase1_dressup::savePhoto() {
-    popOut();
+    popPhotoOut(photoPopupLayer);
     TapSound();
     Touch_Disable();
     ScaleInOutEffectOnce(saveButton);
     setPhotoChrome(false, true);
-    photoPopupLayer->setScale(1.3f * ScreenScaleX(), 1.3f * ScreenScaleY());
-    if (snapshot())
-        demoClass::saveToGallry(kPhotoFile);
-    else
-        log("Phase1_dressup: \"%s\" could not be written; nothing goes to the gallery", kPhotoFile);
-    photoPopupLayer->setScale(ScreenScaleX(), ScreenScaleY());
+    saveEnlargedPhoto(this, photoPopupLayer, kPhotoFile, "Phase1_dressup");
     setPhotoChrome(true, true);
     scheduleOnce(&CategoryPanel::Touch_Enable, 0.5f);
 }
@@ -537,21 +411,18 @@ void Phase1_dressup::savePhoto() {
 void Phase1_dressup::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
     (void)key;
     (void)event;
-    if (storyLayer->getPositionX() == 0.f) {
-        slideStoryOut();
+    if (storyCardShown(storyLayer)) {
+        sendStoryCardAway(storyLayer);
     } else if (photoPopupOpen()) {
-        popOut();
+        popPhotoOut(photoPopupLayer);
     } else {
         Touch_Disable();
         unscheduleAllCallbacks();
         SimpleAudioEngine::getInstance()->stopAllEffects();
-        Scene* map = Levelscreen::createScene();
-        if (!map) {
+        if (!fadeTo(Levelscreen::createScene())) {
             GirlIdleAnimationCall();
             stay("the level map could not be built");
-            return;
         }
-        Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, map));
         return;
     }
     Touch_Disable();

@@ -17,6 +17,7 @@ class SkeletonAnimation;
 }
 
 class ParticleSetup;
+struct PhotoPopup;
 
 // Phase 1, house 1: the girl in the middle is dressed from five categories
 // (T-shirt, pants, apron, cap, shoes) through the category panel on the
@@ -91,19 +92,16 @@ protected:
 private:
     void buildButtons();
     void buildGirl();
-    void buildPhotoPopup();
+    // The popup's parts, as the shared photo steps take them.
+    PhotoPopup photoPopup();
     void showItemOnly(int category, int item);
     // A slot the skeleton lacks is told once and skipped.
     void setSlotAlpha(const std::string& name, float alpha);
-    void slideStoryOut();
     bool photoPopupOpen() const;
-    void popOut();
     void savePhoto();
     // Hides or shows what stays out of a photo, and puts the Next button
     // under or over the background.
     void setPhotoChrome(bool shown, bool withPopupButtons);
-    // Draws this layer into "Image_Save.png"; false when it was not written.
-    bool snapshot();
     // Makes the scene usable again after a scene change that could not happen.
     void stay(const char* reason);
 

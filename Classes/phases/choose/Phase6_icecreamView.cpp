@@ -10,22 +10,18 @@
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Random.h"
-#include "engine/scene/Label.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
 #include "frame/Globals.h"
 #include "frame/Language.h"
 #include "host/GoogleAnalytics.h"
-#include "host/demoClass.h"
 #include "kit/CustomActions.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SpriteKit.h"
-#include "kit/TransitionRoundFade.h"
 #include "menus/Levelscreen.h"
 #include "menus/MenuKit.h"
-#include "menus/PhaseTable.h"
+#include "phases/choose/ChooseKit.h"
 
 using namespace engine;
 
@@ -35,10 +31,7 @@ namespace {
 
 constexpr int kCategories = Phase6_icecreamView::kCategories;
 constexpr int kSortingHouse = 7;
-constexpr float kTransitionSeconds = 1.0f;
 constexpr float kLeaveDelay = 0.5f;
-constexpr float kCardParked = 1300.f;
-constexpr float kCardAway = -1300.f;
 constexpr float kBackKeyPause = 1.0f;
 constexpr const char* kCameraFile = "Image_Save_A.png";
 constexpr const char* kSaveFile = "Image_Save.png";
@@ -86,13 +79,6 @@ const std::array<ClosingLine, 4> kClosingLines = {{
     {"The ice cream is ready hope you like it.mp3", 3.28f},
 }};
 
-PanelPage slots(std::initializer_list<Vec2> places, int firstItem) {
-    PanelPage page;
-    int item = firstItem;
-    for (const Vec2& p : places) page.push_back({item++, p});
-    return page;
-}
-
 const PanelTable& iceCreamPanel() {
     static const PanelTable table = [] {
         PanelTable t;
@@ -116,34 +102,20 @@ const PanelTable& iceCreamPanel() {
         t.categories = {
             {},
             {{79, 663},
-             {slots({{80, 697}, {80, 551}, {80, 406}, {80, 261}}, 1),
-              slots({{80, 727}, {80, 581}, {80, 436}, {80, 295}}, 5), slots({{80, 697}, {80, 541}}, 9)},
+             {panelPage({{80, 697}, {80, 551}, {80, 406}, {80, 261}}, 1),
+              panelPage({{80, 727}, {80, 581}, {80, 436}, {80, 295}}, 5),
+              panelPage({{80, 697}, {80, 541}}, 9)},
              "Select the cone.mp3"},
-            {{81, 472}, {slots(column, 1), slots(column, 6)}, "Choose your favourite flavour.mp3"},
-            {{82, 305}, {slots(column, 1), slots(column, 6)}, "Add some toppings.mp3"},
+            {{81, 472}, {panelPage(column, 1), panelPage(column, 6)}, "Choose your favourite flavour.mp3"},
+            {{82, 305}, {panelPage(column, 1), panelPage(column, 6)}, "Add some toppings.mp3"},
         };
         return t;
     }();
     return table;
 }
 
-Vec2 windowCentre() {
-    const Size win = Director::getInstance()->getWinSize();
-    return {win.width / 2.f, win.height / 2.f};
-}
-
-ActionInterval* cardSlide(float x, float period) {
-    return EaseElasticInOut::create(MoveTo::create(1.0f, {x * ScreenScaleX(), 0.f}), period);
-}
-
-// The card's own slides: the clip loops for 0.42 s while it moves.
-ActionInterval* cardSlideWithSound(float x) {
-    return Spawn::create(SoundAction::create("Panel Exit.mp3", 0.42f, 1), cardSlide(x, 0.3f));
-}
-
-ActionInterval* after(float seconds, FiniteTimeAction* action) {
-    return Sequence::create(DelayTime::create(seconds), action);
-}
+// The card slides both ways with the exit clip.
+constexpr const char* kCardSound = "Panel Exit.mp3";
 
 }  // namespace
 
@@ -175,7 +147,7 @@ bool Phase6_icecreamView::init() {
 
     buildPanel(iceCreamPanel());
     buildCheckList();
-    buildPhotoPopup();
+    buildPhotoPopup(this, photoPopup(), BTN_ScaleY);
 
     CreateStory();
     GoogleAnalytics::sendScreen("KOVRA_Phase6_IceCreamView");
@@ -244,50 +216,18 @@ void Phase6_icecreamView::buildCheckList() {
     checkListCloseButton->setScale(rest.x, rest.y);
 }
 
-void Phase6_icecreamView::buildPhotoPopup() {
-    photoPopupLayer = Layer::create();
-    addChild(photoPopupLayer, 102);
-    photoPopupLayer->setScale(0.f);
-    const Vec2 centre = design({384, 512});
-    popupBackdrop = createSprite(photoPopupLayer, "Complete_PopupBg.png", centre, 1);
-    photoFrame = createSprite(photoPopupLayer, "common_cameraframe.png", centre, 2);
-    photoHolder = createSprite(photoPopupLayer, "common_cameraframe.png", centre, 1);
-    photoHolder->setScale(0.8f * ScreenScaleX(), 0.84f * ScreenScaleY());
-    photoCloseButton = createSprite(photoPopupLayer, "common_close-button.png", design({710, 870}), 2);
-    photoCloseButton->setScale(0.7f * ScreenScaleX(), 0.7f * ScreenScaleY() * BTN_ScaleY);
-    saveButton = createSprite(photoPopupLayer, "common_imagesavebtn.png", design({600, 110}), 2);
-    saveButton->setScale(yVariantScale().x, yVariantScale().y);
-
-    cameraFlash = createSprite(this, "CameraClickWhiteImg.png", centre, 2);
-    cameraFlash->setScale(2.f * ScreenScaleX(), 2.f * ScreenScaleY());
-    cameraFlash->setOpacity(0);
+PhotoPopup Phase6_icecreamView::photoPopup() {
+    return {photoPopupLayer,  popupBackdrop, photoFrame, photoHolder,
+            photoCloseButton, saveButton,    cameraFlash};
 }
 
 // --- story card ----------------------------------------------------------------
 
 void Phase6_icecreamView::CreateStory() {
-    storyLayer = Layer::create();
-    addChild(storyLayer, 100);
-    storyLayer->setPosition(kCardParked * ScreenScaleX(), 0.f);
-    // Its entry slides in with the exit clip.
-    storyLayer->runAction(after(0.1f, cardSlideWithSound(0.f)));
-
-    storyPicture = createSprite(storyLayer, "p7_Story_7.png", design({384, 512}));
-    storyTag = createSprite(storyLayer, "CommonIce-Cream-Tag-button.png", design({57, 949}));
-
-    const std::string text = VeskMultiLanguageString(
-        "Finally we reached to our destination, Let's serve the customers our best ice creams.");
-    storyCaption = LanguageID == kEnglishID ? Label::createWithTTF(text, "cars.ttf", 40)
-                                            : Label::createWithSystemFont(text, "Arial", 40);
-    storyCaption->setScale((ScreenScaleX() + ScreenScaleY()) / 2.f);
-    storyCaption->setPosition(design({384, 100}));
-    storyLayer->addChild(storyCaption);
-    storyCaption->setDimensions(650, 200);
-    storyCaption->setHorizontalAlignment(TextHAlignment::CENTER);
-    storyCaption->enableOutline(Color4B(0, 0, 0, 255), 2);
-    storyCaption->enableShadow(Color4B(255, 255, 255, 255), Size(3, 3), 0);
-
-    storyLayer->runAction(after(6.7f, cardSlideWithSound(kCardAway)));
+    buildStoryCard(this, {storyLayer, storyPicture, storyTag, storyCaption}, "p7_Story_7.png",
+                   "Finally we reached to our destination, Let's serve the customers our best ice creams.",
+                   {384, 100}, after(0.1f, cardSlideWithSound(0.f, kCardSound)));
+    storyLayer->runAction(after(6.7f, cardSlideWithSound(kCardAway, kCardSound)));
     scheduleOnce(&Phase6_icecreamView::Start_Vocal, 0.6f);
 }
 
@@ -383,17 +323,6 @@ void Phase6_icecreamView::setPhotoChrome(bool shown) {
     nextButton->setLocalZOrder(shown ? 100 : -100);
 }
 
-bool Phase6_icecreamView::snapshot(const char* file) {
-    const Size win = Director::getInstance()->getWinSize();
-    auto* shot = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
-    if (!shot) return false;
-    shot->setPosition(windowCentre());
-    shot->begin();
-    visit();
-    shot->end();
-    return shot->saveToFile(file, false);
-}
-
 void Phase6_icecreamView::cameraShot() {
     scheduleOnce(&CategoryPanel::appre, 0.9f);
     ScaleInOutEffectOnce(cameraButton);
@@ -401,45 +330,21 @@ void Phase6_icecreamView::cameraShot() {
     TextureCache::getInstance()->removeAllTextures();
     TextureCache::getInstance()->removeUnusedTextures();
     playEffect("Camera Click.mp3");
-    setPhotoChrome(false);
-    const bool written = snapshot(kCameraFile);
-    setPhotoChrome(true);
-    cameraFlash->runAction(
-        Sequence::create(FadeTo::create(0.1f, 255), DelayTime::create(0.5f), FadeTo::create(0.1f, 0)));
-    if (!written) {
-        log("Phase6_icecreamView: \"%s\" could not be written; the photo popup stays closed", kCameraFile);
-        return;
-    }
-    Texture2D* photo =
-        TextureCache::getInstance()->addImage(FileUtils::getInstance().writableFullPath(kCameraFile));
-    if (!photo) {
-        log("Phase6_icecreamView: \"%s\" could not be read back; the photo popup stays closed", kCameraFile);
-        return;
-    }
-    photoHolder->setTexture(photo);
-    photoPopupLayer->runAction(
-        after(0.9f, EaseBackOut::create(ScaleTo::create(0.5f, ScreenScaleX(), ScreenScaleY()))));
-}
-
-void Phase6_icecreamView::popOut() {
-    photoPopupLayer->runAction(after(0.2f, EaseBackIn::create(ScaleTo::create(0.5f, 0.f))));
+    takePhoto(
+        this, photoPopup(), kCameraFile, FileUtils::getInstance().writableFullPath(kCameraFile),
+        [this](bool shown) { setPhotoChrome(shown); }, "Phase6_icecreamView");
 }
 
 void Phase6_icecreamView::savePhoto() {
     TapSound();
     Touch_Disable();
-    popOut();
+    popPhotoOut(photoPopupLayer);
     ScaleInOutEffectOnce(saveButton);
     saveButton->setVisible(false);
     photoCloseButton->setVisible(false);
-    photoPopupLayer->setScale(1.3f * ScreenScaleX(), 1.3f * ScreenScaleY());
-    if (snapshot(kSaveFile))
-        demoClass::saveToGallry(kSaveFile);
-    else
-        log("Phase6_icecreamView: \"%s\" could not be written; nothing goes to the gallery", kSaveFile);
+    saveEnlargedPhoto(this, photoPopupLayer, kSaveFile, "Phase6_icecreamView");
     saveButton->setVisible(true);
     photoCloseButton->setVisible(true);
-    photoPopupLayer->setScale(ScreenScaleX(), ScreenScaleY());
     scheduleOnce(&CategoryPanel::Touch_Enable, 0.5f);
 }
 
@@ -452,26 +357,12 @@ void Phase6_icecreamView::stay(const char* reason) {
 }
 
 void Phase6_icecreamView::levelReplace() {
-    Scene* map = Levelscreen::createScene();
-    if (!map) {
-        stay("the level map could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, map));
+    if (!fadeTo(Levelscreen::createScene())) stay("the level map could not be built");
 }
 
 void Phase6_icecreamView::NextRedirect() {
-    PhaseFactory next = phaseForHouse(kSortingHouse);
-    if (!next) {
-        stay("the sorting phase is not built yet");
-        return;
-    }
-    Scene* scene = next();
-    if (!scene) {
-        stay("the sorting phase could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, scene));
+    const std::string why = fadeToHouse(kSortingHouse, "the sorting phase");
+    if (!why.empty()) stay(why.c_str());
 }
 
 void Phase6_icecreamView::EnabledKeyBack() { armBackKey(this, keyListener_); }
@@ -507,14 +398,8 @@ bool Phase6_icecreamView::onTouchesBegan(Touch* touch, Event* event) {
     checkListTouchPoint = checkListLayer->convertToNodeSpace(at);
     touchPoint = convertToNodeSpace(at);
 
-    const bool cardShown = storyLayer->getPositionX() == 0.f;
-    if (cardShown && boxHolds(storyTag, touchPoint)) {
-        SimpleAudioEngine::getInstance()->stopAllEffects();
-        TapSound();
-        ScaleInOutEffectOnce(storyTag);
-        playEffect("Panel Exit.mp3");
-        storyLayer->runAction(cardSlide(kCardAway, 1.0f));
-    }
+    const bool cardShown = storyCardShown(storyLayer);
+    if (cardShown && boxHolds(storyTag, touchPoint)) tapStoryTag(storyLayer, storyTag);
     if (cardShown) return false;
 
     if (checkListOpen) {
@@ -531,10 +416,9 @@ bool Phase6_icecreamView::onTouchesBegan(Touch* touch, Event* event) {
     } else if (boxHolds(saveButton, popupTouchPoint) && runsNoAction(saveButton) &&
                photoPopupLayer->getScaleX() > 0.5f) {
         savePhoto();
-    } else if (boxHolds(photoCloseButton, touchPoint) && runsNoAction(photoPopupLayer) &&
-               photoPopupLayer->getScaleX() == 1.f && photoPopupLayer->getScaleY() == 1.f) {
+    } else if (boxHolds(photoCloseButton, touchPoint) && photoPopupAtRest(photoPopupLayer)) {
         playEffect("Other button.mp3");
-        popOut();
+        popPhotoOut(photoPopupLayer);
     } else {
         panelTouch();
     }
@@ -568,10 +452,8 @@ void Phase6_icecreamView::reopenAfterKey() {
 void Phase6_icecreamView::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
     (void)key;
     (void)event;
-    if (storyLayer->getPositionX() == 0.f) {
-        SimpleAudioEngine::getInstance()->stopAllEffects();
-        playEffect("Panel Exit.mp3");
-        storyLayer->runAction(cardSlide(kCardAway, 1.0f));
+    if (storyCardShown(storyLayer)) {
+        sendStoryCardAway(storyLayer);
         reopenAfterKey();
         return;
     }
@@ -580,17 +462,12 @@ void Phase6_icecreamView::onKeyReleased(EventKeyboard::KeyCode key, Event* event
         return;
     }
     if (photoPopupLayer->getScaleX() > 0.f) {
-        popOut();
+        popPhotoOut(photoPopupLayer);
         reopenAfterKey();
         return;
     }
     Touch_Disable();
     unscheduleAllCallbacks();
     SimpleAudioEngine::getInstance()->stopAllEffects();
-    Scene* map = Levelscreen::createScene();
-    if (!map) {
-        stay("the level map could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, map));
+    if (!fadeTo(Levelscreen::createScene())) stay("the level map could not be built");
 }

@@ -11,6 +11,7 @@ class Touch;
 }  // namespace engine
 
 class ParticleSetup;
+struct PhotoPopup;
 
 // Phase 6, house 6: an ice cream is built on the stand from a cone, a
 // flavour and a topping, chosen in that order through the category panel on
@@ -98,21 +99,19 @@ private:
     void buildButtons();
     void buildStand();
     void buildCheckList();
-    void buildPhotoPopup();
+    // The popup's parts, as the shared photo steps take them.
+    PhotoPopup photoPopup();
 
     void openCheckList();
     void closeCheckListByButton();
     void closeCheckListByKey();
     void cameraShot();
     void savePhoto();
-    void popOut();
     void leaveForMap();
     void leaveForNext();
     // Hides or shows what stays out of the camera's photo, and puts the Next
     // button under or over the background.
     void setPhotoChrome(bool shown);
-    // Draws this layer into `file` (no alpha); false when it was not written.
-    bool snapshot(const char* file);
     // After a back-key close: input and the back key return a second later.
     void reopenAfterKey();
     // Makes the scene usable again after a scene change that could not happen.

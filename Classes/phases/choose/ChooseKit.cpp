@@ -1,0 +1,175 @@
+#include "phases/choose/ChooseKit.h"
+
+#include "engine/actions/Actions.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/sched/Director.h"
+#include "frame/Globals.h"
+#include "frame/Language.h"
+#include "host/demoClass.h"
+#include "kit/CustomActions.h"
+#include "kit/SpriteKit.h"
+#include "kit/TransitionRoundFade.h"
+#include "menus/MenuKit.h"
+#include "menus/PhaseTable.h"
+#include "phases/choose/CategoryPanel.h"
+
+using namespace engine;
+
+namespace {
+constexpr float kTransitionSeconds = 1.0f;
+}  // namespace
+
+Vec2 windowCentre() {
+    const Size win = Director::getInstance()->getWinSize();
+    return {win.width / 2.f, win.height / 2.f};
+}
+
+ActionInterval* after(float seconds, FiniteTimeAction* action) {
+    return Sequence::create(DelayTime::create(seconds), action);
+}
+
+// --- story card ----------------------------------------------------------------
+
+ActionInterval* cardSlide(float x, float period) {
+    return EaseElasticInOut::create(MoveTo::create(1.0f, {x * ScreenScaleX(), 0.f}), period);
+}
+
+ActionInterval* cardSlideWithSound(float x, const char* sound) {
+    return Spawn::create(SoundAction::create(sound, 0.42f, 1), cardSlide(x, 0.3f));
+}
+
+void buildStoryCard(Layer* scene, const StoryCard& card, const char* picture, const std::string& text,
+                    Vec2 captionAt, FiniteTimeAction* entry) {
+    card.layer = Layer::create();
+    scene->addChild(card.layer, 100);
+    card.layer->setPosition(kCardParked * ScreenScaleX(), 0.f);
+    card.layer->runAction(entry);
+
+    card.picture = createSprite(card.layer, picture, design({384, 512}));
+    card.tag = createSprite(card.layer, "CommonIce-Cream-Tag-button.png", design({57, 949}));
+
+    const std::string shown = VeskMultiLanguageString(text);
+    Label* caption = LanguageID == kEnglishID ? Label::createWithTTF(shown, "cars.ttf", 40)
+                                              : Label::createWithSystemFont(shown, "Arial", 40);
+    card.caption = caption;
+    caption->setScale((ScreenScaleX() + ScreenScaleY()) / 2.f);
+    caption->setPosition(design(captionAt));
+    card.layer->addChild(caption);
+    caption->setDimensions(650, 200);
+    caption->setHorizontalAlignment(TextHAlignment::CENTER);
+    caption->enableOutline(Color4B(0, 0, 0, 255), 2);
+    caption->enableShadow(Color4B(255, 255, 255, 255), Size(3, 3), 0);
+}
+
+namespace {
+void cardAway(Layer* card) {
+    playEffect("Panel Exit.mp3");
+    card->runAction(cardSlide(kCardAway, 1.0f));
+}
+}  // namespace
+
+void sendStoryCardAway(Layer* card) {
+    SimpleAudioEngine::getInstance()->stopAllEffects();
+    cardAway(card);
+}
+
+void tapStoryTag(Layer* card, Sprite* tag) {
+    SimpleAudioEngine::getInstance()->stopAllEffects();
+    TapSound();
+    ScaleInOutEffectOnce(tag);
+    cardAway(card);
+}
+
+bool storyCardShown(const Layer* card) { return card->getPositionX() == 0.f; }
+
+// --- photo popup -------------------------------------------------------------------
+
+void buildPhotoPopup(Layer* scene, const PhotoPopup& popup, float closeScaleY) {
+    popup.layer = Layer::create();
+    scene->addChild(popup.layer, 102);
+    popup.layer->setPosition(Vec2::ZERO);
+    popup.layer->setScale(0.f);
+    const Vec2 centre = design({384, 512});
+    popup.backdrop = createSprite(popup.layer, "Complete_PopupBg.png", centre, 1);
+    popup.frame = createSprite(popup.layer, "common_cameraframe.png", centre, 2);
+    popup.holder = createSprite(popup.layer, "common_cameraframe.png", centre, 1);
+    popup.holder->setScale(0.8f * ScreenScaleX(), 0.84f * ScreenScaleY());
+    popup.closeButton = createSprite(popup.layer, "common_close-button.png", design({710, 870}), 2);
+    popup.closeButton->setScale(0.7f * ScreenScaleX(), 0.7f * ScreenScaleY() * closeScaleY);
+    popup.saveButton = createSprite(popup.layer, "common_imagesavebtn.png", design({600, 110}), 2);
+    popup.saveButton->setScale(yVariantScale().x, yVariantScale().y);
+
+    popup.flash = createSprite(scene, "CameraClickWhiteImg.png", centre, 2);
+    popup.flash->setScale(2.f * ScreenScaleX(), 2.f * ScreenScaleY());
+    popup.flash->setOpacity(0);
+}
+
+bool snapshot(Node* scene, const char* file) {
+    const Size win = Director::getInstance()->getWinSize();
+    auto* shot = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    if (!shot) return false;
+    shot->setPosition(windowCentre());
+    shot->begin();
+    scene->visit();
+    shot->end();
+    return shot->saveToFile(file, false);
+}
+
+void takePhoto(Layer* scene, const PhotoPopup& popup, const char* file, const std::string& readBack,
+               const std::function<void(bool shown)>& showChrome, const char* who) {
+    showChrome(false);
+    const bool written = snapshot(scene, file);
+    showChrome(true);
+    popup.flash->runAction(
+        Sequence::create(FadeTo::create(0.1f, 255), DelayTime::create(0.5f), FadeTo::create(0.1f, 0)));
+    if (!written) {
+        log("%s: \"%s\" could not be written; the photo popup stays closed", who, file);
+        return;
+    }
+    Texture2D* photo = TextureCache::getInstance()->addImage(readBack);
+    if (!photo) {
+        log("%s: \"%s\" could not be read back; the photo popup stays closed", who, file);
+        return;
+    }
+    popup.holder->setTexture(photo);
+    popup.layer->runAction(
+        after(0.9f, EaseBackOut::create(ScaleTo::create(0.5f, ScreenScaleX(), ScreenScaleY()))));
+}
+
+void saveEnlargedPhoto(Layer* scene, Layer* popup, const char* file, const char* who) {
+    popup->setScale(1.3f * ScreenScaleX(), 1.3f * ScreenScaleY());
+    if (snapshot(scene, file))
+        demoClass::saveToGallry(file);
+    else
+        log("%s: \"%s\" could not be written; nothing goes to the gallery", who, file);
+    popup->setScale(ScreenScaleX(), ScreenScaleY());
+}
+
+void popPhotoOut(Layer* popup) {
+    popup->runAction(after(0.2f, EaseBackIn::create(ScaleTo::create(0.5f, 0.f))));
+}
+
+bool photoPopupAtRest(const Layer* popup) {
+    return runsNoAction(popup) && popup->getScaleX() == 1.f && popup->getScaleY() == 1.f;
+}
+
+// --- exits ---------------------------------------------------------------------------
+
+bool fadeTo(Scene* next) {
+    if (!next) return false;
+    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, next));
+    return true;
+}
+
+std::string fadeToHouse(int house, const std::string& phase) {
+    PhaseFactory next = phaseForHouse(house);
+    if (!next) return phase + " is not built yet";
+    if (!fadeTo(next())) return phase + " could not be built";
+    return {};
+}
