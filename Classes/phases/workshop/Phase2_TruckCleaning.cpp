@@ -19,6 +19,7 @@
 #include "kit/SpriteKit.h"
 #include "menus/MenuKit.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
+#include "phases/workshop/WorkshopKit.h"
 
 using namespace engine;
 using namespace cleaning_layout;
@@ -105,13 +106,12 @@ void Phase2_TruckCleaning::Create_All() {
     buildTruck();
 
     const float mean = (ScreenScaleX() + ScreenScaleY()) / 2.f;
-    eraser = createSprite(this, "White_Dot.png", kEraserParked, -500);
-    eraser->setScale(1.5f * mean);
-    eraser->runAction(RepeatForever::create(RotateBy::create(0.1f, 360.f)));
-    eraser->setBlendFunc({BlendFunc::ZERO, BlendFunc::ONE_MINUS_DST_ALPHA});
+    // The dirt is wiped by the overlay's own alpha: the eraser's pixels are
+    // never read.
+    eraser = workshop::addSpinningEraser(this, "White_Dot.png", kEraserParked, -500, 1.5f * mean,
+                                         {BlendFunc::ZERO, BlendFunc::ONE_MINUS_DST_ALPHA});
 
-    const Size win = Director::getInstance()->getWinSize();
-    dirtOverlay = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    dirtOverlay = workshop::windowTexture();
     if (dirtOverlay) {
         dirtOverlay->clear(0.f, 0.f, 0.f, 0.f);
         dirtOverlay->setPosition(design(kWindowCentre));

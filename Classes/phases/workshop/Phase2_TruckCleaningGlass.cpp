@@ -19,6 +19,7 @@
 #include "menus/MenuKit.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
+#include "phases/workshop/WorkshopKit.h"
 
 using namespace engine;
 using namespace cleaning_layout;
@@ -35,18 +36,6 @@ constexpr float kLooseAbove = 150.f;  // a piece above this opacity is still loo
 // The rectangles the pump's tip must meet; their size is not scaled.
 Rect frontValve() { return Rect(397 * ScreenScaleX(), 321 * ScreenScaleY(), 30, 30); }
 Rect backValve() { return Rect(653 * ScreenScaleX(), 321 * ScreenScaleY(), 30, 30); }
-
-// A window-size picture centred on the window, drawn from `nodes` in order.
-RenderTexture* snapshot(std::initializer_list<Node*> nodes) {
-    const Size win = Director::getInstance()->getWinSize();
-    auto* shot = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
-    if (!shot) return nullptr;
-    shot->setPosition(win.width / 2.f, win.height / 2.f);
-    shot->begin();
-    for (Node* n : nodes) n->visit();
-    shot->end();
-    return shot;
-}
 
 }  // namespace
 
@@ -237,13 +226,12 @@ void Phase2_TruckCleaning::releasePumpSecondStage() {
 void Phase2_TruckCleaning::tapCamera() {
     ScaleInOutEffectOnce(cameraButton);
     // The snapshot's name is reused: read it afresh.
-    TextureCache::getInstance()->removeAllTextures();
-    TextureCache::getInstance()->removeUnusedTextures();
+    workshop::purgeTextureCache();
     play("Camera Click.mp3");
 
     // The full-screen background covers the buttons: the picture is the
     // background and the truck.
-    RenderTexture* shot = snapshot({this, backgroundSprite, carLayer});
+    RenderTexture* shot = workshop::snapshot({this, backgroundSprite, carLayer});
     if (!shot || !shot->saveToFile("Image_Save_A.png", false)) {
         log("Phase2_TruckCleaning: \"Image_Save_A.png\" could not be written; no photo to show");
         return;
@@ -255,23 +243,21 @@ void Phase2_TruckCleaning::tapCamera() {
     else
         log("Phase2_TruckCleaning: \"Image_Save_A.png\" could not be read back; the holder keeps its "
             "picture");
-    const Vec2 open(ScreenScaleX(), ScreenScaleY());
-    photoPopupLayer->runAction(Sequence::create(DelayTime::create(0.2f),
-                                                EaseBackOut::create(ScaleTo::create(0.5f, open.x, open.y))));
+    workshop::openPhotoPopup(photoPopupLayer);
     scheduleOnce(&Phase2_TruckCleaning::CameraClickAppreciation, 0.9f);
 }
 
 void Phase2_TruckCleaning::tapPhotoSave() {
     TapSound();
     Touch_Disable();
-    closePopupAfterPause(photoPopupLayer, false);
+    workshop::closePopupAfterPause(photoPopupLayer, false);
     ScaleInOutEffectOnce(photoSaveButton);
 
     const float sx = ScreenScaleX(), sy = ScreenScaleY();
     for (Sprite* b : {photoSaveButton, photoCloseButton, menuButton}) b->setVisible(false);
     nextButton->setLocalZOrder(-100);
     photoPopupLayer->setScale(1.3f * sx, 1.3f * sy);
-    RenderTexture* shot = snapshot({this, backgroundSprite, carLayer, photoPopupLayer});
+    RenderTexture* shot = workshop::snapshot({this, backgroundSprite, carLayer, photoPopupLayer});
     if (shot && shot->saveToFile("Image_Save.png", false))
         demoClass::saveToGallry("Image_Save.png");
     else
@@ -286,5 +272,5 @@ void Phase2_TruckCleaning::tapPhotoSave() {
 void Phase2_TruckCleaning::tapPhotoClose() {
     ScaleInOutEffectOnce(photoCloseButton);
     TapSound();
-    closePopupAfterPause(photoPopupLayer, false);
+    workshop::closePopupAfterPause(photoPopupLayer, false);
 }

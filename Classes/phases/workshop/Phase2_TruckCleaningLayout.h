@@ -89,10 +89,4 @@ inline const std::array<GlueStep, 9> kGluePath = {{{0.4f, {509, 756}},
                                                    {0.45f, {477, 436}},
                                                    {0.45f, {470, 405}}}};
 
-// The checklist's icon backs and icons, one per stage.
-inline const std::array<Vec2, 6> kCheckBack = {
-    {{}, {252, 702}, {519, 702}, {385, 500}, {253, 284}, {523, 290}}};
-inline const std::array<Vec2, 6> kCheckIcon = {
-    {{}, {250, 706}, {518, 702}, {388, 497}, {243, 283}, {515, 289}}};
-
 }  // namespace cleaning_layout

@@ -20,6 +20,7 @@
 #include "menus/MenuKit.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
+#include "phases/workshop/WorkshopKit.h"
 
 using namespace engine;
 using namespace cleaning_layout;
@@ -278,38 +279,24 @@ void Phase2_TruckCleaning::wipeWindshield(Touch* touch) {
     previousStrokePoint = convertToNodeSpace(touch->getPreviousLocation());
     if (throttleRubSound(backgroundSprite, 2.06f)) toolEffectId = play("Glass Clean Towel NEW.mp3");
 
-    const Vec2 from = previousStrokePoint, to = currentStrokePoint;
-    const float d = from.distance(to);
-    const float lift = 50.f * ScreenScaleY();
-    if (dirtOverlay) {
-        dirtOverlay->begin();
-        if (d > 1.f) {
-            const int n = static_cast<int>(d);
-            for (int j = 0; j < n; ++j) {
-                const float f = static_cast<float>(j) / d;
-                eraser->setPosition(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f + lift);
-                eraser->visit();
-            }
-        }
-        dirtOverlay->end();
-    }
+    // Without an overlay the eraser stays where it was: nothing is wiped.
+    if (dirtOverlay)
+        workshop::stampStroke(eraser, dirtOverlay, previousStrokePoint, currentStrokePoint,
+                              {0.f, 50.f * ScreenScaleY()});
 
-    const Rect wiper = eraser->getBoundingBox();
-    for (int i = 1; i <= kCoverageDots; ++i) {
-        Sprite* dot = coverageDot[i];
-        if (!wiper.intersectsRect(dot->getBoundingBox()) || dot->getOpacity() != kDotUnwiped) continue;
-        dot->setOpacity(kDotWiped);
-        ++wipedDotCount;
-        log("isintersect%d", wipedDotCount);
-        progressBar->setPercentage(progressBar->getPercentage() + 1.3f);
-        if (wipedDotCount != kCoverageDots) continue;
-        if (dirtOverlay) dirtOverlay->clear(0.f, 0.f, 0.f, 0.f);
-        useTool[2]->setVisible(false);
-        panelTool[2]->setVisible(true);
-        progressBar->runAction(ProgressTo::create(1.0f, 100.f));
-        Touch_Disable();
-        scheduleOnce(&Phase2_TruckCleaning::Tool2Complete, 0.5f);
-    }
+    workshop::coverDotsUnder(eraser->getBoundingBox(), coverageDot, kCoverageDots, kDotUnwiped, kDotWiped,
+                             [this] {
+                                 ++wipedDotCount;
+                                 log("isintersect%d", wipedDotCount);
+                                 progressBar->setPercentage(progressBar->getPercentage() + 1.3f);
+                                 if (wipedDotCount != kCoverageDots) return;
+                                 if (dirtOverlay) dirtOverlay->clear(0.f, 0.f, 0.f, 0.f);
+                                 useTool[2]->setVisible(false);
+                                 panelTool[2]->setVisible(true);
+                                 progressBar->runAction(ProgressTo::create(1.0f, 100.f));
+                                 Touch_Disable();
+                                 scheduleOnce(&Phase2_TruckCleaning::Tool2Complete, 0.5f);
+                             });
 }
 
 void Phase2_TruckCleaning::putToolBack(int k) {

@@ -9,6 +9,7 @@
 #include "frame/Globals.h"
 #include "kit/CustomActions.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
+#include "phases/workshop/WorkshopKit.h"
 
 using namespace engine;
 
@@ -27,8 +28,6 @@ constexpr std::array<const char*, 6> kToolPrompt = {
 constexpr std::array<const char*, 7> kPraise = {"Good One.mp3", "Amazing.mp3", "Good Job.mp3", "Perfect.mp3",
                                                 "Nice One.mp3", "Superb.mp3",  "Well Done.mp3"};
 
-constexpr std::array<const char*, 3> kPhotoPraise = {"Amazing Click.mp3", "Good Photo.mp3", "Good click.mp3"};
-
 unsigned speak(const char* file) {
     return SimpleAudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
@@ -37,10 +36,7 @@ unsigned speak(const char* file) {
 
 void Phase2_TruckCleaning::EntryVocal() {
     speak("The truck looks so dirty,let's clean it.mp3");
-    storyLayer->runAction(Sequence::create(
-        DelayTime::create(4.0f),
-        Spawn::create(SoundAction::create("Panel Exit.mp3", 0.42f, 1),
-                      EaseElasticInOut::create(MoveTo::create(1.0f, {-1300.f * ScreenScaleX(), 0.f})))));
+    workshop::slideStoryOutAfter(storyLayer, 4.0f);
 }
 
 void Phase2_TruckCleaning::Start_Vocal() {
@@ -65,8 +61,6 @@ void Phase2_TruckCleaning::Appreciation() {
     speak(kPraise[arc4random() % kPraise.size()]);
 }
 
-void Phase2_TruckCleaning::CameraClickAppreciation() {
-    speak(kPhotoPraise[arc4random() % kPhotoPraise.size()]);
-}
+void Phase2_TruckCleaning::CameraClickAppreciation() { workshop::playPhotoPraise(); }
 
 void Phase2_TruckCleaning::Tap_Sound() { speak("Other button.mp3"); }
