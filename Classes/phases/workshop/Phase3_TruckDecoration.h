@@ -157,13 +157,10 @@ public:
 private:
     // Nodes the camera shot and the saved truck draw, in their drawing order.
     void visitTruckPictures();
-    // A window-size render texture at the window centre.
-    engine::RenderTexture* windowTexture() const;
     bool storyShown() const;
     void slideStoryOut();
     void closeChecklist(bool withSound);
     void closePhotoPopup();
-    void tintChecklistGrey();
     // Leaves for `scene` through the round fade, or stays when it is null.
     void leaveFor(engine::Scene* scene, const char* what);
     void stayInScene(const char* reason);

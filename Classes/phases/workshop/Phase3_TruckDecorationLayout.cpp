@@ -9,11 +9,11 @@
 #include "engine/base/Log.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "engine/sched/Director.h"
 #include "frame/Globals.h"
 #include "kit/SpriteKit.h"
 #include "menus/MenuKit.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
+#include "phases/workshop/WorkshopKit.h"
 
 using namespace engine;
 
@@ -199,20 +199,16 @@ void Phase3_TruckDecoration::CreateAll() {
     colourTub = createSprite(this, "p3_colortub.png", design({690, 252}), 4);
     paintBrush = createSprite(this, "P3_brush.png", design({720, 263}), 4);
 
-    eraserSprite = Sprite::create("fire.png");
-    eraserSprite->setPosition(kEraserPark);
-    eraserSprite->setBlendFunc({BlendFunc::ZERO, BlendFunc::ONE_MINUS_SRC_ALPHA});
-    eraserSprite->setScale((ScreenScaleX() + ScreenScaleY()) / 2.f);
-    addChild(eraserSprite, -200);
-    eraserSprite->runAction(RepeatForever::create(RotateBy::create(0.1f, 360.f)));
+    // The old look is wiped where the eraser's own pixels are opaque.
+    eraserSprite = workshop::addSpinningEraser(this, "fire.png", kEraserPark, -200,
+                                               (ScreenScaleX() + ScreenScaleY()) / 2.f,
+                                               {BlendFunc::ZERO, BlendFunc::ONE_MINUS_SRC_ALPHA});
 
-    const Size win = Director::getInstance()->getWinSize();
-    paintOverlay = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    paintOverlay = workshop::windowTexture();
     if (!paintOverlay) {
         log("Phase3_TruckDecoration: no paint overlay; the body shows its picture unpainted");
         return;
     }
-    paintOverlay->setPosition(win.width / 2.f, win.height / 2.f);
     addChild(paintOverlay, 2);
     paintOverlay->begin();
     truckPart[3]->visit();

@@ -14,6 +14,7 @@
 #include "kit/ParticleSetup.h"
 #include "menus/MenuKit.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
+#include "phases/workshop/WorkshopKit.h"
 
 using namespace engine;
 
@@ -39,13 +40,11 @@ void Phase3_TruckDecoration::resetCoverage() {
 
 void Phase3_TruckDecoration::armPainting() {
     paintState = kPaintArmed;
-    auto* cache = TextureCache::getInstance();
-    cache->removeAllTextures();
-    cache->removeUnusedTextures();
+    workshop::purgeTextureCache();
     if (paintOverlay) {
         // The overlay takes what the player sees of the body, earlier paint
         // included, so the new colour appears only where strokes erase it.
-        RenderTexture* look = windowTexture();
+        RenderTexture* look = workshop::windowTexture();
         if (look) {
             look->begin();
             truckPart[3]->visit();
@@ -73,30 +72,19 @@ void Phase3_TruckDecoration::paintStroke(Touch* touch) {
     const Vec2 p = convertToNodeSpace(touch->getPreviousLocation());
     strokePainted = true;
     eraserSprite->setScale(kEraserStampScale);
-    const float d = c.distance(p);
-    if (paintOverlay) paintOverlay->begin();
-    if (d > 1.0f) {
-        const int n = static_cast<int>(d);
-        for (int i = 0; i < n; ++i) {
-            const float t = static_cast<float>(i) / d;
-            eraserSprite->setPosition(Vec2(c.x + (p.x - c.x) * t, c.y + (p.y - c.y) * t) + kPaintFromFinger);
-            if (paintOverlay) eraserSprite->visit();
-        }
-    }
-    if (paintOverlay) paintOverlay->end();
+    // From the finger back towards where it was.
+    workshop::stampStroke(eraserSprite, paintOverlay, c, p, kPaintFromFinger);
     testCoverage();
 }
 
 void Phase3_TruckDecoration::testCoverage() {
-    const Rect stamp = eraserSprite->getBoundingBox();
-    for (int k = 1; k <= kDots; ++k) {
-        Sprite* dot = coverageDot[k];
-        if (dot->getOpacity() != kDotOpen || !stamp.intersectsRect(dot->getBoundingBox())) continue;
-        dot->setOpacity(kDotCovered);
-        ++paintedDotCount;
-        log("trcator Color %d", paintedDotCount);
-        if (paintedDotCount == kDots) completePainting();
-    }
+    // Only the stroke's last stamp counts.
+    workshop::coverDotsUnder(eraserSprite->getBoundingBox(), coverageDot, kDots, kDotOpen, kDotCovered,
+                             [this] {
+                                 ++paintedDotCount;
+                                 log("trcator Color %d", paintedDotCount);
+                                 if (paintedDotCount == kDots) completePainting();
+                             });
 }
 
 void Phase3_TruckDecoration::putBrushBack() {
