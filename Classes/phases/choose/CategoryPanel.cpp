@@ -352,6 +352,19 @@ PanelPage panelColumn(float x, std::initializer_list<float> ys, int firstItem) {
     return page;
 }
 
+void CategoryPanel::storeTouchPoints(const Vec2& at) {
+    subPanelTouchPoint = subPanelLayer->convertToNodeSpace(at);
+    mainPanelTouchPoint = mainPanelLayer->convertToNodeSpace(at);
+    touchPoint = convertToNodeSpace(at);
+}
+
+void CategoryPanel::startLeaving() {
+    unschedule(&CategoryPanel::Touch_Enable);
+    Touch_Disable();
+    SimpleAudioEngine::getInstance()->stopAllEffects();
+    TapSound();
+}
+
 void CategoryPanel::Touch_Enable() { setInputGate(true); }
 void CategoryPanel::Touch_Disable() { setInputGate(false); }
 

@@ -139,6 +139,13 @@ protected:
     // with more categories than the panel holds is cut to kMaxCategories.
     void buildPanel(const PanelTable& table);
 
+    // Stores `touchPoint` and the panel's two touch points for a touch at
+    // `at` (window points).
+    void storeTouchPoints(const engine::Vec2& at);
+    // The start of a menu or Next tap: the panel's pending reopen is dropped,
+    // input shut until the scene changes, every clip stopped and the tap sounded.
+    void startLeaving();
+
     // When every category has had a pick and the scene has not completed.
     void completionCheck();
     // "pop up open.mp3" 2.0 s from now, and the closing line after it when

@@ -159,7 +159,17 @@ bool photoPopupAtRest(const Layer* popup) {
     return runsNoAction(popup) && popup->getScaleX() == 1.f && popup->getScaleY() == 1.f;
 }
 
-// --- exits ---------------------------------------------------------------------------
+// --- buttons and exits -------------------------------------------------------------
+
+void buildMenuAndNext(Layer* scene, Sprite*& menuButton, Sprite*& nextButton) {
+    const Vec2 corner = xVariantScale();
+    menuButton = createSprite(scene, "menu.png", design({70, 950}), 100);
+    menuButton->setScale(corner.x, corner.y);
+    nextButton = createSprite(scene, "nextBtn.png", design({701, 950}), 100);
+    nextButton->setScale(corner.x, corner.y);
+    ScaleInOutEffect1(nextButton);
+    nextButton->setVisible(false);
+}
 
 bool fadeTo(Scene* next) {
     if (!next) return false;

@@ -86,7 +86,11 @@ void popPhotoOut(engine::Layer* popup);
 // Fully grown and still: its close button may answer.
 bool photoPopupAtRest(const engine::Layer* popup);
 
-// --- exits ---------------------------------------------------------------------------
+// --- buttons and exits -------------------------------------------------------------
+
+// The menu button (top left) and the hidden, pulsing Next button (top right)
+// at z 100 on `scene`.
+void buildMenuAndNext(engine::Layer* scene, engine::Sprite*& menuButton, engine::Sprite*& nextButton);
 
 // Replaces the running scene with `next` through the round fade; false, with
 // nothing done, when there is no scene.

@@ -141,7 +141,7 @@ void Phase1_dressup::update(float dt) { (void)dt; }
 bool Phase1_dressup::init() {
     if (!Layer::init()) return false;
     startPanelValues();
-    buildButtons();
+    buildMenuAndNext(this, menuButton, nextButton);
 
     par_phase1 = ParticleSetup::create();
     if (par_phase1) addChild(par_phase1, 50);
@@ -162,16 +162,6 @@ bool Phase1_dressup::init() {
     listenForTouches(this);
     scheduleOnce(&Phase1_dressup::GirlIdleAnimationCall, 0.f);
     return true;
-}
-
-void Phase1_dressup::buildButtons() {
-    const Vec2 corner = xVariantScale();
-    menuButton = createSprite(this, "menu.png", design({70, 950}), 100);
-    menuButton->setScale(corner.x, corner.y);
-    nextButton = createSprite(this, "nextBtn.png", design({701, 950}), 100);
-    nextButton->setScale(corner.x, corner.y);
-    ScaleInOutEffect1(nextButton);
-    nextButton->setVisible(false);
 }
 
 void Phase1_dressup::buildGirl() {
@@ -314,9 +304,7 @@ bool Phase1_dressup::onTouchesBegan(Touch* touch, Event* event) {
     (void)event;
     const Vec2 at = touch->getLocation();
     popupTouchPoint = photoPopupLayer->convertToNodeSpace(at);
-    subPanelTouchPoint = subPanelLayer->convertToNodeSpace(at);
-    mainPanelTouchPoint = mainPanelLayer->convertToNodeSpace(at);
-    touchPoint = convertToNodeSpace(at);
+    storeTouchPoints(at);
 
     const bool cardShown = storyCardShown(storyLayer);
     if (cardShown && boxHolds(storyTag, touchPoint)) tapStoryTag(storyLayer, storyTag);
@@ -343,18 +331,12 @@ bool Phase1_dressup::onTouchesBegan(Touch* touch, Event* event) {
 
     if (boxHolds(menuButton, touchPoint)) {
         storyLayer->stopAllActions();
-        SimpleAudioEngine::getInstance()->stopAllEffects();
-        unschedule(&CategoryPanel::Touch_Enable);
-        Touch_Disable();
-        TapSound();
+        startLeaving();
         ScaleInOutEffectOnce1(menuButton);
         scheduleOnce(&Phase1_dressup::levelReplace, kLeaveDelay);
     } else if (boxHolds(nextButton, touchPoint) && nextButton->isVisible()) {
-        unschedule(&CategoryPanel::Touch_Enable);
-        Touch_Disable();
         stopAllActions();
-        SimpleAudioEngine::getInstance()->stopAllEffects();
-        TapSound();
+        startLeaving();
         ScaleInOutEffectOnce(nextButton);
         scheduleOnce(&Phase1_dressup::NextRedirect, kLeaveDelay);
     }

@@ -90,7 +90,6 @@ protected:
     void takeOff(int category) override;
 
 private:
-    void buildButtons();
     void buildGirl();
     // The popup's parts, as the shared photo steps take them.
     PhotoPopup photoPopup();

@@ -138,7 +138,7 @@ bool Phase6_icecreamView::init() {
     par_phase6 = ParticleSetup::create();
     if (par_phase6) addChild(par_phase6, 50);
 
-    buildButtons();
+    buildMenuAndNext(this, menuButton, nextButton);
     buildStand();
     cameraButton = createSprite(this, "common_Camera_-button.png", design({75, 56}));
     cameraButton->setScale(yVariantScale().x, yVariantScale().y);
@@ -154,16 +154,6 @@ bool Phase6_icecreamView::init() {
     scheduleOnce(&Phase6_icecreamView::EnabledKeyBack, 3.0f);
     listenForTouches(this);
     return true;
-}
-
-void Phase6_icecreamView::buildButtons() {
-    const Vec2 corner = xVariantScale();
-    menuButton = createSprite(this, "menu.png", design({70, 950}), 100);
-    menuButton->setScale(corner.x, corner.y);
-    nextButton = createSprite(this, "nextBtn.png", design({701, 950}), 100);
-    nextButton->setScale(corner.x, corner.y);
-    ScaleInOutEffect1(nextButton);
-    nextButton->setVisible(false);
 }
 
 void Phase6_icecreamView::buildStand() {
@@ -370,19 +360,13 @@ void Phase6_icecreamView::EnabledKeyBack() { armBackKey(this, keyListener_); }
 void Phase6_icecreamView::leaveForMap() {
     // The card's pending slide-out would sound during the transition.
     storyLayer->stopAllActions();
-    SimpleAudioEngine::getInstance()->stopAllEffects();
-    unschedule(&CategoryPanel::Touch_Enable);
-    Touch_Disable();
-    TapSound();
+    startLeaving();
     ScaleInOutEffectOnce1(menuButton);
     scheduleOnce(&Phase6_icecreamView::levelReplace, kLeaveDelay);
 }
 
 void Phase6_icecreamView::leaveForNext() {
-    unschedule(&CategoryPanel::Touch_Enable);
-    Touch_Disable();
-    SimpleAudioEngine::getInstance()->stopAllEffects();
-    TapSound();
+    startLeaving();
     ScaleInOutEffectOnce(nextButton);
     scheduleOnce(&Phase6_icecreamView::NextRedirect, kLeaveDelay);
 }
@@ -393,10 +377,8 @@ bool Phase6_icecreamView::onTouchesBegan(Touch* touch, Event* event) {
     (void)event;
     const Vec2 at = touch->getLocation();
     popupTouchPoint = photoPopupLayer->convertToNodeSpace(at);
-    subPanelTouchPoint = subPanelLayer->convertToNodeSpace(at);
-    mainPanelTouchPoint = mainPanelLayer->convertToNodeSpace(at);
     checkListTouchPoint = checkListLayer->convertToNodeSpace(at);
-    touchPoint = convertToNodeSpace(at);
+    storeTouchPoints(at);
 
     const bool cardShown = storyCardShown(storyLayer);
     if (cardShown && boxHolds(storyTag, touchPoint)) tapStoryTag(storyLayer, storyTag);

@@ -96,7 +96,6 @@ protected:
     void completePhase() override;
 
 private:
-    void buildButtons();
     void buildStand();
     void buildCheckList();
     // The popup's parts, as the shared photo steps take them.
