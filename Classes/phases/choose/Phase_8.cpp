@@ -22,9 +22,9 @@
 #include "kit/SkeletonDataCache.h"
 #include "kit/SkeletonSprite.h"
 #include "kit/SpriteKit.h"
-#include "kit/TransitionRoundFade.h"
 #include "menus/Levelscreen.h"
 #include "menus/MenuKit.h"
+#include "phases/choose/ChooseKit.h"
 
 using namespace engine;
 
@@ -32,7 +32,6 @@ ParticleSetup* par_phase8 = nullptr;
 
 namespace {
 
-constexpr float kTransitionSeconds = 1.0f;
 constexpr int kItemCount = 10;
 constexpr int kBackKeyCode = 6;
 constexpr const char* kDecoratedTruck = "Image_Save_C.png";
@@ -267,12 +266,7 @@ void Phase_8::stayHere(const char* reason) {
 }
 
 void Phase_8::viewReplace() {
-    Scene* map = Levelscreen::createScene();
-    if (!map) {
-        stayHere("the level map could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, map));
+    if (!fadeTo(Levelscreen::createScene())) stayHere("the level map could not be built");
 }
 
 void Phase_8::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
@@ -281,13 +275,10 @@ void Phase_8::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
     Touch_Disable();
     unscheduleAllCallbacks();
     SimpleAudioEngine::getInstance()->stopAllEffects();
-    Scene* map = Levelscreen::createScene();
-    if (!map) {
+    if (!fadeTo(Levelscreen::createScene())) {
         schedule([this](float) { GirlIdleAnimation(); }, 1.0f, scheduleKeyOf(&Phase_8::GirlIdleAnimation));
         stayHere("the level map could not be built");
-        return;
     }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, map));
 }
 
 bool Phase_8::onTouchesBegan(Touch* touch, Event* event) {
