@@ -110,16 +110,23 @@ TEST_F(DamagedFiles, GuardRefusesMalformedBinaryTables) {
 }
 
 TEST_F(DamagedFiles, ADamagedSettingsFileIsSetAsideAndTheGameStartsWithDefaults) {
-    for (const char* file : {"d1-plist-utf16-nul-key.bplist", "d6-bplist-shared-refs-40-levels.bplist"}) {
-        SCOPED_TRACE(file);
-        files.write("writable/UserDefault.plist", reproducer(file));
+    const std::pair<std::string, std::string> cases[] = {
+        {"a NUL key", reproducer("d1-plist-utf16-nul-key.bplist")},
+        {"shared references", reproducer("d6-bplist-shared-refs-40-levels.bplist")},
+        {"50,000 nested arrays", nestedArrays(50000)},
+        {"20,000 nested arrays", nestedArrays(20000)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        files.write("writable/UserDefault.plist", bytes);
         logs.clear();
         UserDefault::reload();
         EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("MyMultiLanguageID", 7), 7);
         EXPECT_EQ(logs.count({"UserDefault.plist is damaged; set aside"}), 1);
-        EXPECT_EQ(files.read("writable/UserDefault.plist.corrupt"), reproducer(file));
+        EXPECT_EQ(files.read("writable/UserDefault.plist.corrupt"), bytes);
         UserDefault::getInstance()->setIntegerForKey("MyMultiLanguageID", 3);
         ASSERT_TRUE(UserDefault::getInstance()->flush());
+        EXPECT_LT(files.read("writable/UserDefault.plist").size(), 1000u) << "the damage is not written back";
         UserDefault::reload();
         EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("MyMultiLanguageID"), 3);
     }
