@@ -15,13 +15,14 @@ struct PlistLimits {
     // Containers inside containers, counting the root as 1.
     static constexpr int kMaxDepth = 256;
     // Bytes of the file itself.
-    static constexpr size_t kMaxFileBytes = 8u << 20;
+    static constexpr size_t kMaxFileBytes = 4u << 20;
     // Objects of the list (elements of an XML one) and what the library would
     // build from a binary one once every shared reference is copied: objects,
     // and the bytes of their strings and data. The game's largest list, its
-    // translations, has some 500 objects.
-    static constexpr uint64_t kMaxExpandedObjects = 200000;
-    static constexpr uint64_t kMaxExpandedBytes = 16u << 20;
+    // translations, has some 500 objects in 37 KB; writing a list back takes
+    // the library time that grows with the square of its objects.
+    static constexpr uint64_t kMaxExpandedObjects = 20000;
+    static constexpr uint64_t kMaxExpandedBytes = 4u << 20;
 };
 
 // Null when the bytes are safe to hand to the plist library, else what is
