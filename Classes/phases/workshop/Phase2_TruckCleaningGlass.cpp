@@ -11,9 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "engine/sched/Director.h"
 #include "frame/Globals.h"
-#include "host/demoClass.h"
 #include "kit/HintAnimation.h"
 #include "kit/SpriteKit.h"
 #include "menus/MenuKit.h"
@@ -253,19 +251,12 @@ void Phase2_TruckCleaning::tapPhotoSave() {
     workshop::closePopupAfterPause(photoPopupLayer, false);
     ScaleInOutEffectOnce(photoSaveButton);
 
-    const float sx = ScreenScaleX(), sy = ScreenScaleY();
-    for (Sprite* b : {photoSaveButton, photoCloseButton, menuButton}) b->setVisible(false);
-    nextButton->setLocalZOrder(-100);
-    photoPopupLayer->setScale(1.3f * sx, 1.3f * sy);
-    RenderTexture* shot = workshop::snapshot({this, backgroundSprite, carLayer, photoPopupLayer});
-    if (shot && shot->saveToFile("Image_Save.png", false))
-        demoClass::saveToGallry("Image_Save.png");
-    else
+    const bool saved = workshop::savePhotoToGallery(
+        {photoPopupLayer, photoSaveButton, photoCloseButton, menuButton, nextButton}, [this] {
+            return workshop::snapshot({this, backgroundSprite, carLayer, photoPopupLayer});
+        });
+    if (!saved)
         log("Phase2_TruckCleaning: \"Image_Save.png\" could not be written; nothing goes to the gallery");
-
-    for (Sprite* b : {photoSaveButton, photoCloseButton, menuButton}) b->setVisible(true);
-    nextButton->setLocalZOrder(100);
-    photoPopupLayer->setScale(sx, sy);
     scheduleOnce(&Phase2_TruckCleaning::Touch_Enable, 0.5f);
 }
 

@@ -6,9 +6,7 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
-#include "engine/sched/Director.h"
 #include "frame/Globals.h"
-#include "kit/TransitionRoundFade.h"
 #include "menus/Levelscreen.h"
 #include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
@@ -21,7 +19,6 @@ using namespace cleaning_layout;
 
 namespace {
 
-constexpr float kTransitionSeconds = 1.0f;
 constexpr int kDecorationHouse = 3;
 
 }  // namespace
@@ -96,12 +93,8 @@ void Phase2_TruckCleaning::onKeyReleased(EventKeyboard::KeyCode key, Event* even
     }
     unscheduleAllCallbacks();
     audio->stopAllEffects();
-    Scene* map = Levelscreen::createScene();
-    if (!map) {
+    if (!workshop::leaveThroughRoundFade(Levelscreen::createScene()))
         stayInScene("the level map could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, map));
 }
 
 void Phase2_TruckCleaning::stayInScene(const char* reason) {
@@ -112,12 +105,8 @@ void Phase2_TruckCleaning::stayInScene(const char* reason) {
 
 void Phase2_TruckCleaning::levelReplace() {
     unschedule(&Phase2_TruckCleaning::Touch_Enable);
-    Scene* map = Levelscreen::createScene();
-    if (!map) {
+    if (!workshop::leaveThroughRoundFade(Levelscreen::createScene()))
         stayInScene("the level map could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, map));
 }
 
 void Phase2_TruckCleaning::NextRedirect() {
@@ -127,10 +116,6 @@ void Phase2_TruckCleaning::NextRedirect() {
         stayInScene("the decoration phase is not built yet");
         return;
     }
-    Scene* next = decoration();
-    if (!next) {
+    if (!workshop::leaveThroughRoundFade(decoration()))
         stayInScene("the decoration phase could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, next));
 }

@@ -6,17 +6,16 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Sprite.h"
-#include "engine/sched/Director.h"
 #include "frame/Globals.h"
 #include "host/GoogleAnalytics.h"
 #include "kit/HintAnimation.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SpriteKit.h"
-#include "kit/TransitionRoundFade.h"
 #include "menus/Levelscreen.h"
 #include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
+#include "phases/workshop/WorkshopKit.h"
 
 using namespace engine;
 
@@ -25,7 +24,6 @@ HintAnimation* Hint = nullptr;
 
 namespace {
 
-constexpr float kTransitionSeconds = 1.0f;
 constexpr float kEntryLockSeconds = 2.0f;
 constexpr float kBackKeyDelay = 3.0f;
 constexpr float kAfterBackKeyClose = 1.0f;
@@ -140,11 +138,8 @@ void Phase3_TruckDecoration::stayInScene(const char* reason) {
 }
 
 void Phase3_TruckDecoration::leaveFor(Scene* scene, const char* what) {
-    if (!scene) {
+    if (!workshop::leaveThroughRoundFade(scene))
         stayInScene((std::string(what) + " could not be built").c_str());
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, scene));
 }
 
 void Phase3_TruckDecoration::viewReplace() { leaveFor(Levelscreen::createScene(), "the level map"); }

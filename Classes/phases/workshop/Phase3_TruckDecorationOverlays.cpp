@@ -7,7 +7,6 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
-#include "host/demoClass.h"
 #include "kit/SpriteKit.h"
 #include "menus/MenuKit.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
@@ -155,29 +154,12 @@ void Phase3_TruckDecoration::photoSaveStep() {
     Touch_Disable();
     closePhotoPopup();
     ScaleInOutEffectOnce(saveButton);
-    RenderTexture* picture = workshop::windowTexture();
-    saveButton->setVisible(false);
-    photoCloseButton->setVisible(false);
-    menuButton->setVisible(false);
-    nextButton->setLocalZOrder(-100);
-    photoPopupLayer->setScale(1.3f * ScreenScaleX(), 1.3f * ScreenScaleY());
-    bool written = false;
-    if (picture) {
-        picture->begin();
-        visit();
-        picture->end();
-        written = picture->saveToFile("Image_Save.png", Image::Format::PNG, false);
-    }
-    if (written)
-        demoClass::saveToGallry("Image_Save.png");
-    else
+    const bool saved =
+        workshop::savePhotoToGallery({photoPopupLayer, saveButton, photoCloseButton, menuButton, nextButton},
+                                     [this] { return workshop::snapshot({this}); });
+    if (!saved)
         log("Phase3_TruckDecoration: the photo \"Image_Save.png\" could not be written; nothing goes to the "
             "gallery");
-    photoPopupLayer->setScale(ScreenScaleX(), ScreenScaleY());
-    saveButton->setVisible(true);
-    photoCloseButton->setVisible(true);
-    menuButton->setVisible(true);
-    nextButton->setLocalZOrder(100);
     scheduleOnce(&Phase3_TruckDecoration::Touch_Enable, 0.5f);
 }
 

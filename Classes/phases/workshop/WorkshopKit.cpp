@@ -10,8 +10,10 @@
 #include "engine/sched/Director.h"
 #include "frame/Globals.h"
 #include "frame/Language.h"
+#include "host/demoClass.h"
 #include "kit/CustomActions.h"
 #include "kit/SpriteKit.h"
+#include "kit/TransitionRoundFade.h"
 #include "menus/MenuKit.h"
 
 using namespace engine;
@@ -153,6 +155,28 @@ void openPhotoPopup(Layer* popup) {
 
 void playPhotoPraise() {
     SimpleAudioEngine::getInstance()->playEffect(kPhotoPraise[arc4random() % kPhotoPraise.size()]);
+}
+
+bool savePhotoToGallery(const PhotoSave& parts, const std::function<RenderTexture*()>& draw) {
+    const float sx = ScreenScaleX(), sy = ScreenScaleY();
+    for (Sprite* b : {parts.saveButton, parts.closeButton, parts.menuButton}) b->setVisible(false);
+    parts.nextButton->setLocalZOrder(-100);
+    parts.popup->setScale(1.3f * sx, 1.3f * sy);
+    RenderTexture* picture = draw();
+    const bool written = picture && picture->saveToFile("Image_Save.png", false);
+    if (written) demoClass::saveToGallry("Image_Save.png");
+    for (Sprite* b : {parts.saveButton, parts.closeButton, parts.menuButton}) b->setVisible(true);
+    parts.nextButton->setLocalZOrder(100);
+    parts.popup->setScale(sx, sy);
+    return written;
+}
+
+// ---- Exits ----
+
+bool leaveThroughRoundFade(Scene* next) {
+    if (!next) return false;
+    Director::getInstance()->replaceScene(TransitionRoundFade::create(1.0f, next));
+    return true;
 }
 
 // ---- Erase overlay ----

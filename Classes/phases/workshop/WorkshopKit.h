@@ -13,6 +13,7 @@ class Label;
 class Layer;
 class Node;
 class RenderTexture;
+class Scene;
 class Sprite;
 }  // namespace engine
 
@@ -95,6 +96,25 @@ engine::RenderTexture* snapshot(std::initializer_list<engine::Node*> nodes);
 void openPhotoPopup(engine::Layer* popup);
 // One of the three photo praises, drawn from the injectable random source.
 void playPhotoPraise();
+
+struct PhotoSave {
+    engine::Layer* popup = nullptr;
+    engine::Sprite* saveButton = nullptr;
+    engine::Sprite* closeButton = nullptr;
+    engine::Sprite* menuButton = nullptr;
+    engine::Sprite* nextButton = nullptr;
+};
+// The saved photo: the popup's buttons, the menu and Next out of the way and
+// the popup enlarged 1.3 times while `draw` makes the picture, then all put
+// back. A picture written as "Image_Save.png" goes to the gallery; false when
+// none could be made or written.
+bool savePhotoToGallery(const PhotoSave& parts, const std::function<engine::RenderTexture*()>& draw);
+
+// ---- Exits ----
+
+// Replaces the running scene with `next` through the round fade; false, and
+// nothing done, when there is no scene to go to.
+bool leaveThroughRoundFade(engine::Scene* next);
 
 // ---- Erase overlay ----
 
