@@ -115,16 +115,13 @@ void Phase2_TruckCleaning::skipStory() {
     SimpleAudioEngine::getInstance()->stopAllEffects();
     TapSound();
     ScaleInOutEffectOnce(storyTag);
-    play("Panel Exit.mp3");
-    storyLayer->runAction(
-        EaseElasticInOut::create(MoveTo::create(1.0f, {-1300.f * ScreenScaleX(), 0.f}), 1.0f));
+    workshop::slideStoryOutNow(storyLayer);
 }
 
 void Phase2_TruckCleaning::openCheckList() {
     ScaleInOutEffectOnce(checkListButton);
     TapSound();
-    const Vec2 open = yVariantScale();
-    checkListLayer->runAction(EaseBackOut::create(ScaleTo::create(0.5f, open.x, open.y)));
+    workshop::openChecklistPopup(checkListLayer);
     play("Tool Entry & Exit 1.mp3");
     scheduleOnce(&Phase2_TruckCleaning::DocheckList, 0.5f);
 }

@@ -102,8 +102,7 @@ void Phase3_TruckDecoration::cameraAndChecklistStep(const Vec2& inChecklist) {
                checklistButton->getNumberOfRunningActions() == 0) {
         ScaleInOutEffectOnce(checklistButton);
         TapSound();
-        checkListLayer->runAction(
-            EaseBackOut::create(ScaleTo::create(0.5f, ScreenScaleX(), ScreenScaleY() * BTN_ScaleY)));
+        workshop::openChecklistPopup(checkListLayer);
         scheduleOnce(&Phase3_TruckDecoration::DocheckList, 0.5f);
     } else if (checkListLayer->getScaleX() == ScreenScaleX() &&
                checkCloseButton->getBoundingBox().containsPoint(inChecklist) &&

@@ -107,6 +107,11 @@ Checklist buildChecklist(Layer* scene, const ChecklistLook& look) {
     return list;
 }
 
+void openChecklistPopup(Layer* popup) {
+    const Vec2 open = yVariantScale();
+    popup->runAction(EaseBackOut::create(ScaleTo::create(0.5f, open.x, open.y)));
+}
+
 void tickChecklistIcon(Sprite* icon, int place) {
     icon->runAction(Sequence::create(
         DelayTime::create(0.2f * static_cast<float>(place)),

@@ -73,6 +73,8 @@ struct Checklist {
 // The popup on `scene` at z 60, closed (scale 0), every icon grey, the items
 // in the board's five slots.
 Checklist buildChecklist(engine::Layer* scene, const ChecklistLook& look);
+// The popup grows to the buttons' rest scale.
+void openChecklistPopup(engine::Layer* popup);
 // Icon `place` (1-based) turns to full colour 0.2 s per place after now,
 // with "right tick.mp3".
 void tickChecklistIcon(engine::Sprite* icon, int place);
