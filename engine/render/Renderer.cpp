@@ -11,7 +11,7 @@
 #endif
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-// The build is for plain x86-64; the four-pixel path is compiled for AVX2
+// The build is for plain x86-64; the eight-pixel path is compiled for AVX2
 // alone and taken only where the processor has it.
 #define ICETRUCK_AVX2 1
 #define ICETRUCK_TARGET_AVX2 __attribute__((target("avx2")))
@@ -274,7 +274,7 @@ ICETRUCK_TARGET_AVX2 inline __m256i keep(__m256i dst, __m256i alpha) {
 #endif
 
 // The blends with a wide path, two pixels of source and destination at a
-// time (four with AVX2); the saturating pack that stores the result clamps
+// time (eight with AVX2); the saturating pack that stores the result clamps
 // sums at 255, as addSaturated does.
 // `kClearStaysClear`: a clear destination pixel stays clear whatever the
 // source, so it is not sampled (an eraser going over what it erased).
@@ -426,93 +426,154 @@ ICETRUCK_TARGET_AVX2 inline __m256i lerp16(__m256i a, __m256i b, __m256i w) {
         8);
 }
 
-// Per-pixel 8-bit weights (one per 32-bit lane) spread over the 16-bit lanes
-// of the pixels' channels: `order` names the pixel of each pair of lanes.
-ICETRUCK_TARGET_AVX2 inline __m256i spread(__m128i weights, __m256i order) {
-    const __m128i twice = _mm_or_si128(weights, _mm_slli_epi32(weights, 16));
-    return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(twice), order);
+// Per-pixel 8-bit weights, both 16-bit halves of each pixel's 32-bit lane,
+// moved to the lanes of that pixel's channels: `order` names the pixel of
+// each pair of 16-bit lanes.
+ICETRUCK_TARGET_AVX2 inline __m256i spread(__m256i weights, __m256i order) {
+    return _mm256_permutevar8x32_epi32(weights, order);
 }
 
-ICETRUCK_TARGET_AVX2 inline __m128i clampTo(__m128i i, __m128i max, __m128i zero) {
-    return _mm_max_epi32(_mm_min_epi32(i, max), zero);
+ICETRUCK_TARGET_AVX2 inline __m256i clampTo(__m256i i, __m256i max) {
+    return _mm256_max_epi32(_mm256_min_epi32(i, max), _mm256_setzero_si256());
 }
 
-// Indices of the texels [left, right] of four pixels, in pixel order.
-ICETRUCK_TARGET_AVX2 inline __m256i texelPairs(__m128i rowStart, __m128i left, __m128i right) {
-    const __m128i l = _mm_add_epi32(rowStart, left), r = _mm_add_epi32(rowStart, right);
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(l, r)), _mm_unpackhi_epi32(l, r),
-                                   1);
+// Of eight pixels' 32.32 coordinates less a half (pixels 0-3 in `first`,
+// 4-7 in `second`): the whole parts, and the 8-bit fractions in both 16-bit
+// halves of each lane.
+ICETRUCK_TARGET_AVX2 inline void wholeAndFraction(__m256i first, __m256i second, __m256i& whole,
+                                                  __m256i& fraction) {
+    const __m256i split = _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6);  // high halves first
+    const __m256i a = _mm256_permutevar8x32_epi32(first, split),
+                  b = _mm256_permutevar8x32_epi32(second, split);
+    whole = _mm256_permute2x128_si256(a, b, 0x20);
+    const __m256i f = _mm256_srli_epi32(_mm256_permute2x128_si256(a, b, 0x31), 24);
+    fraction = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
 }
 
-// bilinearPairs four pixels at a time, the whole run: the texel coordinates
-// of the four advance together in 64-bit lanes, their texels are clamped to
-// the edges in registers and gathered, and the same truncated arithmetic
-// follows, so the bytes are those of the scalar path. The last one to three
-// pixels take the same path through masked loads and stores (the texels of
-// the lanes past the run are gathered, clamped, and thrown away).
+// 32-bit lane k of v.
+template <int k>
+ICETRUCK_TARGET_AVX2 inline int lane(__m256i v) {
+    return _mm_extract_epi32(k < 4 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1), k & 3);
+}
+
+// The texel pairs of `texels` at the indices of pixels a, b | c, d of `at`.
+template <int a, int b, int c, int d>
+ICETRUCK_TARGET_AVX2 inline __m256i pairsOf(const uint32_t* texels, __m256i at) {
+    auto pair = [texels](int i) {
+        int64_t p;
+        std::memcpy(&p, texels + i, sizeof p);
+        return p;
+    };
+    return _mm256_setr_epi64x(pair(lane<a>(at)), pair(lane<b>(at)), pair(lane<c>(at)), pair(lane<d>(at)));
+}
+
+// Four pixels' coordinates less a half, from pixel `first` of a run on.
+ICETRUCK_TARGET_AVX2 inline __m256i lanesOf(int64_t start, int64_t step, int first) {
+    return _mm256_setr_epi64x(start + first * step - kHalf, start + (first + 1) * step - kHalf,
+                              start + (first + 2) * step - kHalf, start + (first + 3) * step - kHalf);
+}
+
+// The modulated bilinear samples of one set of four pixels (see below), from
+// its top and bottom texel pairs: vertical, then horizontal.
+ICETRUCK_TARGET_AVX2 inline __m256i sampleSet(__m256i t, __m256i b, __m256i wx, __m256i wy, __m256i first,
+                                              __m256i second, __m256i order, __m256i mod, bool modulates) {
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i vFirst = lerp16(_mm256_unpacklo_epi8(t, z), _mm256_unpacklo_epi8(b, z), spread(wy, first));
+    const __m256i vSecond =
+        lerp16(_mm256_unpackhi_epi8(t, z), _mm256_unpackhi_epi8(b, z), spread(wy, second));
+    const __m256i src = lerp16(_mm256_unpacklo_epi64(vFirst, vSecond), _mm256_unpackhi_epi64(vFirst, vSecond),
+                               spread(wx, order));
+    return modulates ? _mm256_srli_epi16(_mm256_mullo_epi16(src, mod), 8) : src;
+}
+
+// bilinearPairs eight pixels at a time, the whole run: the texel coordinates
+// advance together in 64-bit lanes; away from the texture's edges each pixel
+// reads two adjacent texel pairs, at its edges the texels are clamped in
+// registers and gathered; the same truncated arithmetic follows, so the
+// bytes are those of the scalar path. The last one to seven pixels take the
+// same path through masked loads and stores (the texels of the lanes past
+// the run are read, clamped, and thrown away).
+//
+// The eight are worked on as two sets, in the order of the 128-bit halves
+// the unpacking instructions keep: A = pixels 0, 1 | 4, 5 and B = 2, 3 | 6, 7,
+// so that the final pack puts all eight back in order.
 template <class Wide>
-ICETRUCK_TARGET_AVX2 void bilinearQuads(uint32_t* row, int& px, int hi, int64_t& u, int64_t& v, int64_t du,
-                                        int64_t dv, const Source& s, const uint32_t m[4], bool modulates) {
+ICETRUCK_TARGET_AVX2 void bilinearEights(uint32_t* row, int& px, int hi, int64_t& u, int64_t& v, int64_t du,
+                                         int64_t dv, const Source& s, const uint32_t m[4], bool modulates) {
     const int count = hi - px;
     if (count <= 0) return;
-    // u - kHalf and v - kHalf of the four pixels.
-    __m256i fu = _mm256_setr_epi64x(u - kHalf, u + du - kHalf, u + 2 * du - kHalf, u + 3 * du - kHalf);
-    __m256i fv = _mm256_setr_epi64x(v - kHalf, v + dv - kHalf, v + 2 * dv - kHalf, v + 3 * dv - kHalf);
-    const __m256i du4 = _mm256_set1_epi64x(4 * du), dv4 = _mm256_set1_epi64x(4 * dv);
-    // Whole parts to the low half, fractions to the high half.
-    const __m256i split = _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6);
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
-    const __m128i maxX = _mm_set1_epi32(s.maxX), maxY = _mm_set1_epi32(s.maxY);
-    const __m128i stride = _mm_set1_epi32(s.stride);
-    // The gathered texels come as [pixel 0, 1 | 2, 3], a left and right
-    // texel each; widened, the low lanes hold pixels 0 and 2, the high lanes
-    // 1 and 3, and after the vertical step the pixels are back in order.
-    const __m256i evenPixels = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
-    const __m256i oddPixels = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-    const __m256i inOrder = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    __m256i fu0 = lanesOf(u, du, 0), fu4 = lanesOf(u, du, 4), fv0 = lanesOf(v, dv, 0),
+            fv4 = lanesOf(v, dv, 4);
+    const __m256i du8 = _mm256_set1_epi64x(8 * du), dv8 = _mm256_set1_epi64x(8 * dv);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i maxX = _mm256_set1_epi32(s.maxX), maxY = _mm256_set1_epi32(s.maxY);
+    const __m256i stride = _mm256_set1_epi32(s.stride);
+    // Widened, each gathered set holds its first pixel of each half in the
+    // low unpack and its second in the high one.
+    const __m256i firstOfA = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4);
+    const __m256i secondOfA = _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5);
+    const __m256i firstOfB = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6);
+    const __m256i secondOfB = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
+    const __m256i orderOfA = _mm256_setr_epi32(0, 0, 1, 1, 4, 4, 5, 5);
+    const __m256i orderOfB = _mm256_setr_epi32(2, 2, 3, 3, 6, 6, 7, 7);
     const __m256i mod = _mm256_broadcastsi128_si256(modulationOf(m));
+    const __m256i z = _mm256_setzero_si256();
     const int* texels = reinterpret_cast<const int*>(s.pixels);
     uint32_t* out = row + px;
-    for (int done = 0; done < count;
-         done += 4, out += 4, fu = _mm256_add_epi64(fu, du4), fv = _mm256_add_epi64(fv, dv4)) {
-        const bool whole = count - done >= 4;
-        const __m128i lanes = whole
-                                  ? _mm_set1_epi32(-1)
-                                  : _mm_cmpgt_epi32(_mm_set1_epi32(count - done), _mm_setr_epi32(0, 1, 2, 3));
-        const __m128i dstPixels = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(out))
-                                        : _mm_maskload_epi32(reinterpret_cast<const int*>(out), lanes);
+    for (int done = 0; done < count; done += 8, out += 8, fu0 = _mm256_add_epi64(fu0, du8),
+             fu4 = _mm256_add_epi64(fu4, du8), fv0 = _mm256_add_epi64(fv0, dv8),
+             fv4 = _mm256_add_epi64(fv4, dv8)) {
+        const bool whole = count - done >= 8;
+        const __m256i inRun = whole ? _mm256_set1_epi32(-1)
+                                    : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done),
+                                                         _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i dst = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))
+                                  : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), inRun);
         if constexpr (Wide::kClearStaysClear) {
-            if (_mm_testz_si128(dstPixels, dstPixels)) continue;
+            if (_mm256_testz_si256(dst, dst)) continue;
         }
-        const __m256i us = _mm256_permutevar8x32_epi32(fu, split);
-        const __m256i vs = _mm256_permutevar8x32_epi32(fv, split);
-        const __m128i x = _mm256_castsi256_si128(us), y = _mm256_castsi256_si128(vs);
-        const __m128i wx = _mm_srli_epi32(_mm256_extracti128_si256(us, 1), 24);
-        const __m128i wy = _mm_srli_epi32(_mm256_extracti128_si256(vs, 1), 24);
-        const __m128i x0 = clampTo(x, maxX, zero), x1 = clampTo(_mm_add_epi32(x, one), maxX, zero);
-        const __m128i r0 = _mm_mullo_epi32(clampTo(y, maxY, zero), stride);
-        const __m128i r1 = _mm_mullo_epi32(clampTo(_mm_add_epi32(y, one), maxY, zero), stride);
-        const __m256i t = _mm256_i32gather_epi32(texels, texelPairs(r0, x0, x1), 4);
-        const __m256i b = _mm256_i32gather_epi32(texels, texelPairs(r1, x0, x1), 4);
+        __m256i x, wx, y, wy;
+        wholeAndFraction(fu0, fu4, x, wx);
+        wholeAndFraction(fv0, fv4, y, wy);
+        __m256i tA, tB, bA, bB;
+        const __m256i inside =
+            _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpgt_epi32(z, x), _mm256_cmpgt_epi32(z, y)),
+                                _mm256_and_si256(_mm256_cmpgt_epi32(maxX, x), _mm256_cmpgt_epi32(maxY, y)));
+        if (_mm256_movemask_epi8(inside) == -1) {
+            // Plain loads of the pairs: gathers are several times slower on
+            // some processors.
+            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, stride), x);
+            const uint32_t* below = s.pixels + s.stride;
+            tA = pairsOf<0, 1, 4, 5>(s.pixels, at);
+            tB = pairsOf<2, 3, 6, 7>(s.pixels, at);
+            bA = pairsOf<0, 1, 4, 5>(below, at);
+            bB = pairsOf<2, 3, 6, 7>(below, at);
+        } else {
+            const __m256i x0 = clampTo(x, maxX), x1 = clampTo(_mm256_add_epi32(x, one), maxX);
+            const __m256i top = _mm256_mullo_epi32(clampTo(y, maxY), stride);
+            const __m256i bottom = _mm256_mullo_epi32(clampTo(_mm256_add_epi32(y, one), maxY), stride);
+            // Texel indices [left, right] per pixel, sets A and B.
+            const __m256i tl = _mm256_add_epi32(top, x0), tr = _mm256_add_epi32(top, x1);
+            const __m256i bl = _mm256_add_epi32(bottom, x0), br = _mm256_add_epi32(bottom, x1);
+            tA = _mm256_i32gather_epi32(texels, _mm256_unpacklo_epi32(tl, tr), 4);
+            tB = _mm256_i32gather_epi32(texels, _mm256_unpackhi_epi32(tl, tr), 4);
+            bA = _mm256_i32gather_epi32(texels, _mm256_unpacklo_epi32(bl, br), 4);
+            bB = _mm256_i32gather_epi32(texels, _mm256_unpackhi_epi32(bl, br), 4);
+        }
         // Clear texels all round leave the pixels as they are.
-        const __m256i any = _mm256_or_si256(t, b);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(tA, tB), _mm256_or_si256(bA, bB));
         if (_mm256_testz_si256(any, any)) continue;
-        const __m256i z = _mm256_setzero_si256();
-        const __m256i vEven =
-            lerp16(_mm256_unpacklo_epi8(t, z), _mm256_unpacklo_epi8(b, z), spread(wy, evenPixels));
-        const __m256i vOdd =
-            lerp16(_mm256_unpackhi_epi8(t, z), _mm256_unpackhi_epi8(b, z), spread(wy, oddPixels));
-        __m256i src = lerp16(_mm256_unpacklo_epi64(vEven, vOdd), _mm256_unpackhi_epi64(vEven, vOdd),
-                             spread(wx, inOrder));
-        if (modulates) src = _mm256_srli_epi16(_mm256_mullo_epi16(src, mod), 8);
-        const __m256i blended = Wide::combine(src, _mm256_cvtepu8_epi16(dstPixels));
-        // The pack works within 128-bit halves: gather its two low quarters.
-        const __m128i packed =
-            _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(blended, blended), 0x08));
+        const __m256i blendedA =
+            Wide::combine(sampleSet(tA, bA, wx, wy, firstOfA, secondOfA, orderOfA, mod, modulates),
+                          _mm256_unpacklo_epi8(dst, z));
+        const __m256i blendedB =
+            Wide::combine(sampleSet(tB, bB, wx, wy, firstOfB, secondOfB, orderOfB, mod, modulates),
+                          _mm256_unpackhi_epi8(dst, z));
+        const __m256i packed = _mm256_packus_epi16(blendedA, blendedB);
         if (whole)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
         else
-            _mm_maskstore_epi32(reinterpret_cast<int*>(out), lanes, packed);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out), inRun, packed);
     }
     px = hi;
     u += du * count;
@@ -595,8 +656,8 @@ void rasterise(const QuadJob& job, Blend blend) {
                 if constexpr (Bilinear) {
 #if defined(ICETRUCK_AVX2)
                     if (hasAvx2())
-                        bilinearQuads<Wide>(row, px, hi, u, v, du, dv, job.source, job.modulate,
-                                            job.modulates);
+                        bilinearEights<Wide>(row, px, hi, u, v, du, dv, job.source, job.modulate,
+                                             job.modulates);
 #endif
                     bilinearPairs<Wide>(row, px, hi, u, v, du, dv, job.source, job.modulate, job.modulates);
                 } else if (straightRun(job, u, v, du, dv, hi - lo, x0, y)) {

@@ -54,7 +54,7 @@ public:
     // Drawing is immediate; kept for callers that ask for the queued drawing
     // to be carried out.
     void render() {}
-    // Whether the four-pixel path may be taken where the processor has AVX2
+    // Whether the eight-pixel path may be taken where the processor has AVX2
     // (on by default): tests turn it off to check the two-pixel path the
     // other processors take.
     static void allowAvx2(bool allowed);

@@ -303,11 +303,11 @@ TEST_F(RenderTest, ScreenshotOfATransitionShowsBothScenes) {
 }
 
 // The straight paths of the renderer (pixel-aligned quads read a texel row
-// per pixel row, bilinear quads four pixels at a time with AVX2 and two
+// per pixel row, bilinear quads eight pixels at a time with AVX2 and two
 // without, for the normal blend, the additive one and the two erasers) must
 // give the bytes of its general per-pixel path, which a clip polygon forces;
 // every width from one to nine texels, at scales from 0.45 to 2.3, covers the
-// four-at-a-time runs, their tails and the texture's edges.
+// runs of whole groups, their tails and the texture's edges.
 TEST_F(RenderTest, StraightPathsGiveTheGeneralPathsBytes) {
     auto picture = texture(9, 5, [](int x, int y) {
         const uint8_t a = static_cast<uint8_t>((x * 61 + y * 29) % 256);
@@ -356,7 +356,7 @@ TEST_F(RenderTest, StraightPathsGiveTheGeneralPathsBytes) {
                                 {B::ZERO, B::ONE_MINUS_SRC_ALPHA},
                                 {B::ZERO, B::ONE_MINUS_DST_ALPHA}};
     Renderer* renderer = Director::getInstance()->getRenderer();
-    // Both wide paths: four pixels at a time where the processor has AVX2,
+    // Both wide paths: eight pixels at a time where the processor has AVX2,
     // two at a time where it has not.
     struct Avx2Allowed {
         ~Avx2Allowed() { Renderer::allowAvx2(true); }
