@@ -6,6 +6,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/input/Touch.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Sprite.h"
 #include "kit/CustomActions.h"
@@ -350,6 +351,17 @@ PanelPage panelColumn(float x, std::initializer_list<float> ys, int firstItem) {
     int item = firstItem;
     for (float y : ys) page.push_back({item++, {x, y}});
     return page;
+}
+
+void CategoryPanel::onTouchesMoved(Touch* touch, Event* event) {
+    (void)event;
+    touchPoint = convertTouchToNodeSpace(touch);
+}
+
+void CategoryPanel::onTouchesEnded(Touch* touch, Event* event) {
+    (void)event;
+    touchPoint = convertTouchToNodeSpace(touch);
+    log("Vec2(POSX*%.0f,POSY*%.0f)", touchPoint.x, touchPoint.y);
 }
 
 void CategoryPanel::storeTouchPoints(const Vec2& at) {

@@ -28,8 +28,10 @@
 #include "engine/scene/Scene.h"
 
 namespace engine {
+class Event;
 class Node;
 class Sprite;
+class Touch;
 }  // namespace engine
 
 // One thumbnail place on a page; item 0 is the category's none thumbnail.
@@ -107,6 +109,11 @@ public:
     // The category panel's own touch tests; the scene calls it for a touch
     // that reaches the panel, with the three touch points stored.
     void panelTouch();
+
+    // A moving or lifted finger only moves `touchPoint`; the lift logs where
+    // it ended, ready to paste as a design position.
+    virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
+    virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
 
     engine::Layer* mainPanelLayer = nullptr;
     engine::Layer* subPanelLayer = nullptr;

@@ -343,17 +343,6 @@ bool Phase1_dressup::onTouchesBegan(Touch* touch, Event* event) {
     return true;
 }
 
-void Phase1_dressup::onTouchesMoved(Touch* touch, Event* event) {
-    (void)event;
-    touchPoint = convertTouchToNodeSpace(touch);
-}
-
-void Phase1_dressup::onTouchesEnded(Touch* touch, Event* event) {
-    (void)event;
-    touchPoint = convertTouchToNodeSpace(touch);
-    log("Vec2(POSX*%.0f,POSY*%.0f)", touchPoint.x, touchPoint.y);
-}
-
 // --- camera and photo popup --------------------------------------------------------
 
 void Phase1_dressup::setPhotoChrome(bool shown, bool withPopupButtons) {

@@ -26,7 +26,8 @@ struct PhotoPopup;
 //
 // The story card is shown exactly while `storyLayer`'s x is 0; the photo
 // popup counts as open while its X scale is above 0 and as idle-open at
-// exactly 1. Only the panel's touches are handled in CategoryPanel.
+// exactly 1. The panel's touches, and a finger's move and lift, are
+// handled in CategoryPanel.
 class Phase1_dressup : public CategoryPanel {
 public:
     static engine::Scene* createScene();
@@ -38,8 +39,6 @@ public:
     virtual void onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event* event);
 
     virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
-    virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
-    virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
 
     void hideAll();
     void CreateStory();

@@ -412,17 +412,6 @@ bool Phase6_icecreamView::onTouchesBegan(Touch* touch, Event* event) {
     return true;
 }
 
-void Phase6_icecreamView::onTouchesMoved(Touch* touch, Event* event) {
-    (void)event;
-    touchPoint = convertTouchToNodeSpace(touch);
-}
-
-void Phase6_icecreamView::onTouchesEnded(Touch* touch, Event* event) {
-    (void)event;
-    touchPoint = convertTouchToNodeSpace(touch);
-    log("Vec2(POSX*%.0f,POSY*%.0f)", touchPoint.x, touchPoint.y);
-}
-
 // --- back key ------------------------------------------------------------------
 
 void Phase6_icecreamView::reopenAfterKey() {

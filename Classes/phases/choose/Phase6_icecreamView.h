@@ -39,8 +39,6 @@ public:
     virtual void onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event* event);
 
     virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
-    virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
-    virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
 
     void CreateStory();
     void Start_Vocal();
