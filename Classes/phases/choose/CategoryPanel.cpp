@@ -370,11 +370,9 @@ void CategoryPanel::storeTouchPoints(const Vec2& at) {
     touchPoint = convertToNodeSpace(at);
 }
 
-void CategoryPanel::startLeaving() {
+void CategoryPanel::shutForLeave() {
     unschedule(&CategoryPanel::Touch_Enable);
     Touch_Disable();
-    SimpleAudioEngine::getInstance()->stopAllEffects();
-    TapSound();
 }
 
 void CategoryPanel::Touch_Enable() { setInputGate(true); }

@@ -149,9 +149,9 @@ protected:
     // Stores `touchPoint` and the panel's two touch points for a touch at
     // `at` (window points).
     void storeTouchPoints(const engine::Vec2& at);
-    // The start of a menu or Next tap: the panel's pending reopen is dropped,
-    // input shut until the scene changes, every clip stopped and the tap sounded.
-    void startLeaving();
+    // A menu or Next tap: the panel's pending reopen is dropped and input
+    // shut until the scene changes.
+    void shutForLeave();
 
     // When every category has had a pick and the scene has not completed.
     void completionCheck();

@@ -142,13 +142,23 @@ void takePhoto(Layer* scene, const PhotoPopup& popup, const char* file, const st
         after(0.9f, EaseBackOut::create(ScaleTo::create(0.5f, ScreenScaleX(), ScreenScaleY()))));
 }
 
-void saveEnlargedPhoto(Layer* scene, Layer* popup, const char* file, const char* who) {
-    popup->setScale(1.3f * ScreenScaleX(), 1.3f * ScreenScaleY());
+void saveShownPhoto(Layer* scene, const PhotoPopup& popup, const char* file,
+                    const std::function<void(bool shown)>& showChrome, const char* who) {
+    popPhotoOut(popup.layer);
+    ScaleInOutEffectOnce(popup.saveButton);
+    showChrome(false);
+    popup.layer->setScale(1.3f * ScreenScaleX(), 1.3f * ScreenScaleY());
     if (snapshot(scene, file))
         demoClass::saveToGallry(file);
     else
         log("%s: \"%s\" could not be written; nothing goes to the gallery", who, file);
-    popup->setScale(ScreenScaleX(), ScreenScaleY());
+    popup.layer->setScale(ScreenScaleX(), ScreenScaleY());
+    showChrome(true);
+}
+
+void showPhotoChrome(std::initializer_list<Node*> chrome, Node* nextButton, bool shown) {
+    for (Node* n : chrome) n->setVisible(shown);
+    nextButton->setLocalZOrder(shown ? 100 : -100);
 }
 
 void popPhotoOut(Layer* popup) {

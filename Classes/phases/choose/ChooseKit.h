@@ -6,6 +6,7 @@
 // scene.
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "engine/base/Types.h"
@@ -78,9 +79,15 @@ bool snapshot(engine::Node* scene, const char* file);
 // `who` and the popup stays shut.
 void takePhoto(engine::Layer* scene, const PhotoPopup& popup, const char* file, const std::string& readBack,
                const std::function<void(bool shown)>& showChrome, const char* who);
-// Saves `scene` with the popup enlarged 1.3 times into `file` and hands it to
-// the gallery; a file not written is logged under `who`.
-void saveEnlargedPhoto(engine::Layer* scene, engine::Layer* popup, const char* file, const char* who);
+// The save button's tap after its sound: the popup shrinks away, and `scene` is drawn into
+// `file` with the popup enlarged 1.3 times and `showChrome(false)`, then
+// handed to the gallery; a file not written is logged under `who`.
+void saveShownPhoto(engine::Layer* scene, const PhotoPopup& popup, const char* file,
+                    const std::function<void(bool shown)>& showChrome, const char* who);
+// Shows or hides `chrome`, what stays out of a photo, and puts the Next button
+// over or under the background: under it, it stays out of the picture whether
+// it is shown or not.
+void showPhotoChrome(std::initializer_list<engine::Node*> chrome, engine::Node* nextButton, bool shown);
 // The popup shrinks away after 0.2 s.
 void popPhotoOut(engine::Layer* popup);
 // Fully grown and still: its close button may answer.

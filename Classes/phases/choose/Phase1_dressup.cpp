@@ -331,12 +331,16 @@ bool Phase1_dressup::onTouchesBegan(Touch* touch, Event* event) {
 
     if (boxHolds(menuButton, touchPoint)) {
         storyLayer->stopAllActions();
-        startLeaving();
+        SimpleAudioEngine::getInstance()->stopAllEffects();
+        shutForLeave();
+        TapSound();
         ScaleInOutEffectOnce1(menuButton);
         scheduleOnce(&Phase1_dressup::levelReplace, kLeaveDelay);
     } else if (boxHolds(nextButton, touchPoint) && nextButton->isVisible()) {
+        shutForLeave();
         stopAllActions();
-        startLeaving();
+        SimpleAudioEngine::getInstance()->stopAllEffects();
+        TapSound();
         ScaleInOutEffectOnce(nextButton);
         scheduleOnce(&Phase1_dressup::NextRedirect, kLeaveDelay);
     }
@@ -350,11 +354,7 @@ void Phase1_dressup::setPhotoChrome(bool shown, bool withPopupButtons) {
         saveButton->setVisible(shown);
         closeButton->setVisible(shown);
     }
-    for (Node* n : {static_cast<Node*>(cameraButton), static_cast<Node*>(mainPanelLayer),
-                    static_cast<Node*>(subPanelLayer), static_cast<Node*>(menuButton)})
-        n->setVisible(shown);
-    // Under the background it stays out of the picture whether it is shown or not.
-    nextButton->setLocalZOrder(shown ? 100 : -100);
+    showPhotoChrome({cameraButton, mainPanelLayer, subPanelLayer, menuButton}, nextButton, shown);
 }
 
 void Phase1_dressup::cameraTap() {
@@ -367,13 +367,11 @@ void Phase1_dressup::cameraTap() {
 }
 
 void Phase1_dressup::savePhoto() {
-    popPhotoOut(photoPopupLayer);
     TapSound();
     Touch_Disable();
-    ScaleInOutEffectOnce(saveButton);
-    setPhotoChrome(false, true);
-    saveEnlargedPhoto(this, photoPopupLayer, kPhotoFile, "Phase1_dressup");
-    setPhotoChrome(true, true);
+    saveShownPhoto(
+        this, photoPopup(), kPhotoFile, [this](bool shown) { setPhotoChrome(shown, true); },
+        "Phase1_dressup");
     scheduleOnce(&CategoryPanel::Touch_Enable, 0.5f);
 }
 

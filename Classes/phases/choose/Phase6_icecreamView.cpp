@@ -305,12 +305,8 @@ void Phase6_icecreamView::closeCheckListByKey() {
 // --- camera and photo popup --------------------------------------------------------
 
 void Phase6_icecreamView::setPhotoChrome(bool shown) {
-    for (Node* n : {static_cast<Node*>(cameraButton), static_cast<Node*>(checkListButton),
-                    static_cast<Node*>(mainPanelLayer), static_cast<Node*>(subPanelLayer),
-                    static_cast<Node*>(menuButton)})
-        n->setVisible(shown);
-    // Under the background it stays out of the picture whether it is shown or not.
-    nextButton->setLocalZOrder(shown ? 100 : -100);
+    showPhotoChrome({cameraButton, checkListButton, mainPanelLayer, subPanelLayer, menuButton}, nextButton,
+                    shown);
 }
 
 void Phase6_icecreamView::cameraShot() {
@@ -328,13 +324,14 @@ void Phase6_icecreamView::cameraShot() {
 void Phase6_icecreamView::savePhoto() {
     TapSound();
     Touch_Disable();
-    popPhotoOut(photoPopupLayer);
-    ScaleInOutEffectOnce(saveButton);
-    saveButton->setVisible(false);
-    photoCloseButton->setVisible(false);
-    saveEnlargedPhoto(this, photoPopupLayer, kSaveFile, "Phase6_icecreamView");
-    saveButton->setVisible(true);
-    photoCloseButton->setVisible(true);
+    // Only the popup's own buttons stay out of the saved picture.
+    saveShownPhoto(
+        this, photoPopup(), kSaveFile,
+        [this](bool shown) {
+            saveButton->setVisible(shown);
+            photoCloseButton->setVisible(shown);
+        },
+        "Phase6_icecreamView");
     scheduleOnce(&CategoryPanel::Touch_Enable, 0.5f);
 }
 
@@ -360,13 +357,17 @@ void Phase6_icecreamView::EnabledKeyBack() { armBackKey(this, keyListener_); }
 void Phase6_icecreamView::leaveForMap() {
     // The card's pending slide-out would sound during the transition.
     storyLayer->stopAllActions();
-    startLeaving();
+    SimpleAudioEngine::getInstance()->stopAllEffects();
+    shutForLeave();
+    TapSound();
     ScaleInOutEffectOnce1(menuButton);
     scheduleOnce(&Phase6_icecreamView::levelReplace, kLeaveDelay);
 }
 
 void Phase6_icecreamView::leaveForNext() {
-    startLeaving();
+    shutForLeave();
+    SimpleAudioEngine::getInstance()->stopAllEffects();
+    TapSound();
     ScaleInOutEffectOnce(nextButton);
     scheduleOnce(&Phase6_icecreamView::NextRedirect, kLeaveDelay);
 }
