@@ -272,9 +272,13 @@ void setUp(const std::string& assetDir) {
         std::string atlasText;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(assetDir, ec))
-            if (entry.path().extension() == ".atlas")
-                atlasText +=
-                    "\n" + FileUtils::getInstance().getStringFromFile(entry.path().filename()) + "\n";
+            if (entry.path().extension() == ".atlas") {
+                // Appended piece by piece: gcc 12 warns (wrongly) about a
+                // restrict overlap in the chain of string additions.
+                atlasText += '\n';
+                atlasText += FileUtils::getInstance().getStringFromFile(entry.path().filename());
+                atlasText += '\n';
+            }
         box.packAtlas = spine::Atlas::createFromText(atlasText, "");
         if (box.packAtlas) box.packAtlas->loadTextures();
     }
