@@ -222,15 +222,12 @@ void Phase2_TruckCleaning::releasePumpSecondStage() {
 // --- camera and photo popup ----------------------------------------------------------
 
 void Phase2_TruckCleaning::tapCamera() {
-    ScaleInOutEffectOnce(cameraButton);
-    // The snapshot's name is reused: read it afresh.
-    workshop::purgeTextureCache();
-    play("Camera Click.mp3");
-
     // The full-screen background covers the buttons: the picture is the
     // background and the truck.
-    RenderTexture* shot = workshop::snapshot({this, backgroundSprite, carLayer});
-    if (!shot || !shot->saveToFile("Image_Save_A.png", false)) {
+    const bool taken = workshop::takeCameraShot(cameraButton, [this] {
+        return workshop::snapshot({this, backgroundSprite, carLayer});
+    });
+    if (!taken) {
         log("Phase2_TruckCleaning: \"Image_Save_A.png\" could not be written; no photo to show");
         return;
     }

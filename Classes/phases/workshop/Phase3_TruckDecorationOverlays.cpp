@@ -114,26 +114,24 @@ void Phase3_TruckDecoration::cameraAndChecklistStep(const Vec2& inChecklist) {
 }
 
 void Phase3_TruckDecoration::cameraShot() {
-    ScaleInOutEffectOnce(cameraButton);
-    workshop::purgeTextureCache();
-    SimpleAudioEngine::getInstance()->playEffect("Camera Click.mp3");
-    RenderTexture* shot = workshop::windowTexture();
-    const bool nextShown = nextButton->isVisible();
-    const bool menuShown = menuButton->isVisible();
-    nextButton->setVisible(false);
-    menuButton->setVisible(false);
-    bool written = false;
-    if (shot) {
-        shot->begin();
-        visit();
-        background->visit();
-        visitTruckPictures();
-        shot->end();
-    }
-    nextButton->setVisible(nextShown);
-    menuButton->setVisible(menuShown);
-    if (shot) written = shot->saveToFile("Image_Save_A.png", Image::Format::PNG, false);
-    if (!written) {
+    const bool taken = workshop::takeCameraShot(cameraButton, [this] {
+        RenderTexture* shot = workshop::windowTexture();
+        const bool nextShown = nextButton->isVisible();
+        const bool menuShown = menuButton->isVisible();
+        nextButton->setVisible(false);
+        menuButton->setVisible(false);
+        if (shot) {
+            shot->begin();
+            visit();
+            background->visit();
+            visitTruckPictures();
+            shot->end();
+        }
+        nextButton->setVisible(nextShown);
+        menuButton->setVisible(menuShown);
+        return shot;
+    });
+    if (!taken) {
         log("Phase3_TruckDecoration: the camera shot \"Image_Save_A.png\" could not be written");
         return;
     }

@@ -158,6 +158,14 @@ void openPhotoPopup(Layer* popup) {
         DelayTime::create(0.2f), EaseBackOut::create(ScaleTo::create(0.5f, ScreenScaleX(), ScreenScaleY()))));
 }
 
+bool takeCameraShot(Sprite* cameraButton, const std::function<RenderTexture*()>& draw) {
+    ScaleInOutEffectOnce(cameraButton);
+    purgeTextureCache();
+    SimpleAudioEngine::getInstance()->playEffect("Camera Click.mp3");
+    RenderTexture* shot = draw();
+    return shot && shot->saveToFile("Image_Save_A.png", false);
+}
+
 void playPhotoPraise() {
     SimpleAudioEngine::getInstance()->playEffect(kPhotoPraise[arc4random() % kPhotoPraise.size()]);
 }

@@ -96,6 +96,10 @@ engine::RenderTexture* windowTexture();
 engine::RenderTexture* snapshot(std::initializer_list<engine::Node*> nodes);
 // The photo popup grows to the window's scale after a 0.2 s pause.
 void openPhotoPopup(engine::Layer* popup);
+// The camera button's bump and "Camera Click.mp3", then `draw` makes the
+// picture (after the cache is purged) and it is written as
+// "Image_Save_A.png"; false when none could be made or written.
+bool takeCameraShot(engine::Sprite* cameraButton, const std::function<engine::RenderTexture*()>& draw);
 // One of the three photo praises, drawn from the injectable random source.
 void playPhotoPraise();
 
