@@ -18,10 +18,12 @@ class Sprite;
 }  // namespace engine
 
 // The pieces the two truck-workshop scenes (the cleaning and the decoration)
-// build the same way: the story card, the checklist popup, the photo popup's
-// snapshot and the erase overlay's strokes and coverage dots. Each scene
-// hands in its own pictures, places, timings and blend pair; nothing here
-// keeps state.
+// build the same way: the story card, the checklist popup, the camera shot
+// and the photo popup with its save, the erase overlay's strokes and
+// coverage dots, and the round-fade exit. Each scene hands in its own
+// pictures, timings, blend pair and drawing; where the two behave apart on
+// purpose (sounds, which icons tick, what a picture shows, the log lines) the
+// scene keeps that step itself. Nothing here keeps state.
 namespace workshop {
 
 // ---- Story card ----
@@ -46,7 +48,7 @@ StoryCard buildStoryCard(engine::Layer* scene, const std::string& picture, const
 // its timeline.
 void slideStoryOutAfter(engine::Layer* card, float delay);
 // The card sent out at once (the tag or the back key): "Panel Exit.mp3" and
-// a firmer elastic slide.
+// an elastic slide of period 1.0.
 void slideStoryOutNow(engine::Layer* card);
 
 // ---- Checklist popup ----
