@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/assets/Texture2D.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Renderer.h"
 #include "engine/sched/Director.h"
@@ -24,6 +25,9 @@ inline void stepSceneFrames(benchmark::State& state, engine::testing::Harness& h
                             const std::function<void()>& beforeEachFrame = {}) {
     engine::Canvas canvas(768, 1024);
     engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    // The pictures the scene loaded decode before the measure, not in its
+    // first frame.
+    engine::Texture2D::decodePending();
     for (auto _ : state) {
         if (beforeEachFrame) beforeEachFrame();
         harness.frame();

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "SceneFrames.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Sprite.h"
@@ -19,7 +20,7 @@ namespace {
 // T-shirt sub-panel open and a picked thumbnail wiggling: the busiest the
 // dress-up is while a child browses.
 struct DressupAt {
-    DressupAt() : harness(options()) {
+    DressupAt() : harness(benchPackOptions()) {
         ResetGlobals();
         harness.boot(app);
         harness.step(3.5);
@@ -35,11 +36,6 @@ struct DressupAt {
         harness.tap(scene->thumbnail[1][2]->getPosition());
         harness.step(0.6);
     }
-    static testing::HarnessOptions options() {
-        testing::HarnessOptions o;
-        o.assetDirs = {ICETRUCK_ASSET_DIR};
-        return o;
-    }
     GameApplication app;
     testing::Harness harness;
     Phase1_dressup* scene = nullptr;
@@ -51,17 +47,7 @@ void frames(benchmark::State& state, bool draw) {
         state.SkipWithError("the dress-up scene with its sub-panel open is not running");
         return;
     }
-    Canvas canvas(768, 1024);
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    for (auto _ : state) {
-        at.harness.frame();
-        if (!draw) continue;
-        canvas.clear(Color4F(0.f, 0.f, 0.f, 1.f));
-        renderer->pushTarget(&canvas);
-        Director::getInstance()->getRunningScene()->visit(renderer, DrawState{});
-        renderer->popTarget(&canvas);
-    }
-    benchmark::DoNotOptimize(canvas.pixel(384, 512));
+    stepSceneFrames(state, at.harness, draw);
 }
 
 // One frame update of the dress-up: the girl's skeleton, the wiggles, the

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "SceneFrames.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Sprite.h"
@@ -13,15 +14,9 @@ using namespace engine;
 
 namespace {
 
-testing::HarnessOptions packOptions() {
-    testing::HarnessOptions options;
-    options.assetDirs = {ICETRUCK_ASSET_DIR};
-    return options;
-}
-
 // A replayed maze (no story card) whose round has started.
 struct MazeInPlay {
-    MazeInPlay() : harness(packOptions()) {
+    MazeInPlay() : harness(benchPackOptions()) {
         ResetGlobals();
         harness.boot(app);
         harness.step(0.25);
@@ -50,28 +45,18 @@ void frames(benchmark::State& state, bool draw) {
     // A round that never ends, however many frames the measure takes.
     maze->unschedule(&TimedRound::levelCompleted);
     const Vec2 up = at.centre(maze->upArrow), down = at.centre(maze->downArrow);
-    Canvas canvas(768, 1024);
-    Renderer* renderer = Director::getInstance()->getRenderer();
     bool goingUp = true;
     at.harness.touchDown(up);
     long frame = 0;
-    for (auto _ : state) {
-        if (++frame % 30 == 0) {
-            // Both in the one frame, as a finger rolled from one arrow to the other.
-            auto* director = Director::getInstance();
-            director->queueTouch(EventDispatcher::TouchPhase::ENDED, 0, goingUp ? up : down);
-            goingUp = !goingUp;
-            director->queueTouch(EventDispatcher::TouchPhase::BEGAN, 0, goingUp ? up : down);
-        }
-        at.harness.frame();
-        if (!draw) continue;
-        canvas.clear(Color4F(0.f, 0.f, 0.f, 1.f));
-        renderer->pushTarget(&canvas);
-        Director::getInstance()->getRunningScene()->visit(renderer, DrawState{});
-        renderer->popTarget(&canvas);
-    }
+    stepSceneFrames(state, at.harness, draw, [&] {
+        if (++frame % 30 != 0) return;
+        // Both in the one frame, as a finger rolled from one arrow to the other.
+        auto* director = Director::getInstance();
+        director->queueTouch(EventDispatcher::TouchPhase::ENDED, 0, goingUp ? up : down);
+        goingUp = !goingUp;
+        director->queueTouch(EventDispatcher::TouchPhase::BEGAN, 0, goingUp ? up : down);
+    });
     if (!maze->moving) state.SkipWithError("the car was not being driven");
-    benchmark::DoNotOptimize(canvas.pixel(384, 512));
 }
 
 // One frame update of the maze while the car is driven: the world step with

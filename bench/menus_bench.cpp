@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "SceneFrames.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/render/Canvas.h"
@@ -24,16 +25,10 @@ using namespace engine;
 
 namespace {
 
-testing::HarnessOptions packOptions() {
-    testing::HarnessOptions options;
-    options.assetDirs = {ICETRUCK_ASSET_DIR};
-    return options;
-}
-
 // The game launched and played to the menu, with its intro over; or on to
 // the level map, once its first-visit pan has ended.
 struct MenusAt {
-    explicit MenusAt(bool map) : harness(packOptions()) {
+    explicit MenusAt(bool map) : harness(benchPackOptions()) {
         ResetGlobals();
         harness.boot(app);
         harness.step(3.5);
@@ -54,19 +49,7 @@ void frames(benchmark::State& state, bool map, bool draw) {
         state.SkipWithError("the scene under test is not running");
         return;
     }
-    // Drawn as a window would show it: one canvas, cleared and drawn into
-    // each frame.
-    Canvas canvas(768, 1024);
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    for (auto _ : state) {
-        at.harness.frame();
-        if (!draw) continue;
-        canvas.clear(Color4F(0.f, 0.f, 0.f, 1.f));
-        renderer->pushTarget(&canvas);
-        Director::getInstance()->getRunningScene()->visit(renderer, DrawState{});
-        renderer->popTarget(&canvas);
-    }
-    benchmark::DoNotOptimize(canvas.pixel(384, 512));
+    stepSceneFrames(state, at.harness, draw);
 }
 
 // One frame update of the idling main menu: its pulses, wobbles, skeletons
@@ -91,7 +74,7 @@ BENCHMARK(BM_LevelscreenFrameDrawn)->Unit(benchmark::kMillisecond);
 // emptied first, as it is on a fresh launch).
 template <class Build>
 void buildFrame(benchmark::State& state, Build build) {
-    testing::Harness harness(packOptions());
+    testing::Harness harness(benchPackOptions());
     ResetGlobals();
     GameApplication app;
     harness.boot(app);
