@@ -18,6 +18,7 @@
 #include "kit/SpriteKit.h"
 #include "kit/TransitionRoundFade.h"
 #include "menus/Mainscreen.h"
+#include "kit/SceneKit.h"
 #include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
 

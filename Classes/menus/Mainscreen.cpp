@@ -18,6 +18,7 @@
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SpriteKit.h"
+#include "kit/SceneKit.h"
 #include "menus/MenuKit.h"
 
 using namespace engine;

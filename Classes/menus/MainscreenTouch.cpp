@@ -19,7 +19,7 @@
 #include "kit/TransitionRoundFade.h"
 #include "menus/Levelscreen.h"
 #include "menus/Mainscreen.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 
 using namespace engine;
 using engine::spine::SkeletonAnimation;

@@ -11,7 +11,7 @@
 #include "engine/scene/Sprite.h"
 #include "kit/CustomActions.h"
 #include "kit/SpriteKit.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 
 using namespace engine;
 
@@ -49,8 +49,6 @@ bool boxHolds(const Node* node, const Vec2& pointInParent) {
 }
 
 bool runsNoAction(const Node* node) { return node->getNumberOfRunningActions() == 0; }
-
-void playEffect(const char* file) { SimpleAudioEngine::getInstance()->playEffect(file); }
 
 std::string panelName(const char* pattern, int category, int item) {
     char name[256];

@@ -199,5 +199,3 @@ std::string panelName(const char* pattern, int category, int item = 0);
 bool boxHolds(const engine::Node* node, const engine::Vec2& pointInParent);
 // No action runs on the node: it is free to react to a tap.
 bool runsNoAction(const engine::Node* node);
-// A sound effect with the usual settings (no loop, pitch 1, pan 0, gain 1).
-void playEffect(const char* file);

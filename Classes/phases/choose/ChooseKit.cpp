@@ -15,7 +15,7 @@
 #include "kit/CustomActions.h"
 #include "kit/SpriteKit.h"
 #include "kit/TransitionRoundFade.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "menus/PhaseTable.h"
 #include "phases/choose/CategoryPanel.h"
 

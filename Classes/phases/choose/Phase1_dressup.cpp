@@ -21,7 +21,7 @@
 #include "kit/ParticleSetup.h"
 #include "kit/SpriteKit.h"
 #include "menus/Levelscreen.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "phases/choose/ChooseKit.h"
 
 using namespace engine;

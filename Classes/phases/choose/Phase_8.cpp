@@ -23,7 +23,7 @@
 #include "kit/SkeletonSprite.h"
 #include "kit/SpriteKit.h"
 #include "menus/Levelscreen.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "phases/choose/ChooseKit.h"
 
 using namespace engine;

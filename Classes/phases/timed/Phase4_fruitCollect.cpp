@@ -15,7 +15,7 @@
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SpriteKit.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "menus/PhaseTable.h"
 
 using namespace engine;
@@ -81,8 +81,6 @@ constexpr const char* kRunPick[4] = {"", "Run", "Run_EB", "Run_Laugh"};
 
 constexpr const char* kPraise[5] = {"Amazing.mp3", "Good Job.mp3", "Perfect.mp3", "Superb.mp3",
                                     "Well Done.mp3"};
-
-void playEffect(const char* file) { SimpleAudioEngine::getInstance()->playEffect(file); }
 
 Label* blackCarsLabel(const char* text, float size) {
     Label* label = Label::createWithSystemFont(text, "Cars", size, Size(200, 150), TextHAlignment::LEFT,

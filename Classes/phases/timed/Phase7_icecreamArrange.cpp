@@ -11,7 +11,7 @@
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SpriteKit.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "phases/choose/Phase_8.h"
 
 using namespace engine;

@@ -15,7 +15,7 @@
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
 #include "kit/ParticleSetup.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "phases/timed/Phase7_icecreamArrange.h"
 
 using namespace engine;
@@ -65,8 +65,6 @@ ActionInterval* wrongPulses() {
                                            ScaleTo::create(kPulseSeconds, rest.x, rest.y)),
                           kPulses);
 }
-
-void playEffect(const char* file) { SimpleAudioEngine::getInstance()->playEffect(file); }
 
 }  // namespace
 

@@ -18,7 +18,7 @@
 #include "kit/SpriteKit.h"
 #include "kit/TransitionRoundFade.h"
 #include "menus/Levelscreen.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 
 using namespace engine;
 
@@ -61,8 +61,6 @@ constexpr PopupLayout kLostPopup = {"Try Again!", {450, 580}, {284, 412}, {484, 
 constexpr Vec2 kNextAt = {519, 412};
 
 void stopAllEffects() { SimpleAudioEngine::getInstance()->stopAllEffects(); }
-void playEffect(const char* file) { SimpleAudioEngine::getInstance()->playEffect(file); }
-
 Label* labelInLanguage(const std::string& text, const char* englishFont, float size) {
     if (LanguageID == kEnglish) return Label::createWithTTF(text, englishFont, size);
     return Label::createWithSystemFont(text, "Arial", size);

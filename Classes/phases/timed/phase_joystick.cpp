@@ -17,7 +17,7 @@
 #include "kit/ParticleSetup.h"
 #include "kit/Physics.h"
 #include "kit/SpriteKit.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "menus/PhaseTable.h"
 
 using namespace engine;

@@ -17,7 +17,7 @@
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SpriteKit.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
 #include "phases/workshop/WorkshopKit.h"
 

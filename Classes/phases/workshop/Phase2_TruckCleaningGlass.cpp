@@ -14,7 +14,7 @@
 #include "frame/Globals.h"
 #include "kit/HintAnimation.h"
 #include "kit/SpriteKit.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
 #include "phases/workshop/WorkshopKit.h"
@@ -23,10 +23,6 @@ using namespace engine;
 using namespace cleaning_layout;
 
 namespace {
-
-unsigned play(const char* file, bool loop = false) {
-    return SimpleAudioEngine::getInstance()->playEffect(file, loop, 1.0f, 0.0f, 1.0f);
-}
 
 constexpr float kPlaceWithin = 30.f;  // times ScreenScaleY
 constexpr float kLooseAbove = 150.f;  // a piece above this opacity is still loose
@@ -75,7 +71,7 @@ void Phase2_TruckCleaning::dragGlassPiece() {
 void Phase2_TruckCleaning::placeGlassPiece(int k) {
     menuButton->setVisible(true);
     cameraButton->setVisible(true);
-    play("Put Glass Peaces.mp3");
+    playEffect("Put Glass Peaces.mp3");
     burst(false, glassTarget[k]->getPosition(), 0.3f);
     glassPiece[k]->setOpacity(0);
     glassTarget[k]->setOpacity(255);
@@ -90,7 +86,7 @@ void Phase2_TruckCleaning::placeGlassPiece(int k) {
     }
     ++placedCount;
     if (placedCount == kGlassPieces + 1) {
-        toolEffectId = play("Glue rub.mp3", true);
+        toolEffectId = playEffect("Glue rub.mp3", true);
         scheduleOnce(&Phase2_TruckCleaning::Appreciation, 0.8f);
         stagesDone = 3;
         std::vector<FiniteTimeAction*> path;
@@ -112,7 +108,7 @@ void Phase2_TruckCleaning::dropGlassPiece() {
     if (k < 1 || k > kGlassPieces) return;
     Sprite* piece = glassPiece[k];
     if (piece->getOpacity() <= kLooseAbove || piece->getNumberOfRunningActions() != 0) return;
-    play("glass wrong.mp3");
+    playEffect("glass wrong.mp3");
     piece->setLocalZOrder(5);
     glassPieceShadow[k]->runAction(Sequence::create(DelayTime::create(0.2f), Show::create()));
     piece->runAction(MoveTo::create(0.2f, selectedPieceStart));
@@ -134,7 +130,7 @@ void Phase2_TruckCleaning::carryMirror() {
     menuButton->setVisible(true);
     cameraButton->setVisible(true);
     if (hint) hint->HideHint();
-    play("Put Mirror.mp3");
+    playEffect("Put Mirror.mp3");
     panelToolShadow[4]->setVisible(true);
     panelTool[4]->setVisible(true);
     useTool[4]->setVisible(false);

@@ -16,7 +16,7 @@
 #include "kit/CustomActions.h"
 #include "kit/HintAnimation.h"
 #include "kit/ParticleSetup.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
 
@@ -24,10 +24,6 @@ using namespace engine;
 using namespace cleaning_layout;
 
 namespace {
-
-unsigned play(const char* file, bool loop = false) {
-    return SimpleAudioEngine::getInstance()->playEffect(file, loop, 1.0f, 0.0f, 1.0f);
-}
 
 // The four frames of a tyre filling, shown once.
 Animate* tyreFrames(const std::string& prefix) {
@@ -139,7 +135,7 @@ void Phase2_TruckCleaning::GlassChange() {
 }
 
 void Phase2_TruckCleaning::TyreAnimation() {
-    toolEffectId = play("Air Fill in Tyre.mp3", true);
+    toolEffectId = playEffect("Air Fill in Tyre.mp3", true);
     Sprite* pump = useTool[5];
     const uint8_t mark = pump->getOpacity();
     if (mark == kPumpFresh || mark == kPumpParked) {
@@ -177,9 +173,9 @@ void Phase2_TruckCleaning::ChangeTool5() {
         nextButton->setVisible(true);
         const Vec2 open = yVariantScale();
         checkListLayer->runAction(EaseBackOut::create(ScaleTo::create(0.5f, open.x, open.y)));
-        play("Tool Entry & Exit 1.mp3");
+        playEffect("Tool Entry & Exit 1.mp3");
         scheduleOnce(&Phase2_TruckCleaning::DocheckList, 1.0f);
-        play("Well done,The truck look so clean.mp3");
+        playEffect("Well done,The truck look so clean.mp3");
         burst(true, design(kWindowCentre), 0.9f);
     }
     scheduleOnce(&Phase2_TruckCleaning::Appreciation, 0.5f);

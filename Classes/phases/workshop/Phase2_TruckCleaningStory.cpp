@@ -8,7 +8,7 @@
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
 #include "menus/Levelscreen.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "menus/PhaseTable.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"

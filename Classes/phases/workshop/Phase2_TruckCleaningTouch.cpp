@@ -17,7 +17,7 @@
 #include "frame/Globals.h"
 #include "kit/HintAnimation.h"
 #include "kit/SpriteKit.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
 #include "phases/workshop/WorkshopKit.h"
@@ -26,10 +26,6 @@ using namespace engine;
 using namespace cleaning_layout;
 
 namespace {
-
-unsigned play(const char* file) {
-    return SimpleAudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
-}
 
 // The rub sounds are throttled by a plain delay on the background: while it
 // runs, no new rub sound starts.
@@ -122,7 +118,7 @@ void Phase2_TruckCleaning::openCheckList() {
     ScaleInOutEffectOnce(checkListButton);
     TapSound();
     workshop::openChecklistPopup(checkListLayer);
-    play("Tool Entry & Exit 1.mp3");
+    playEffect("Tool Entry & Exit 1.mp3");
     scheduleOnce(&Phase2_TruckCleaning::DocheckList, 0.5f);
 }
 
@@ -253,7 +249,7 @@ void Phase2_TruckCleaning::rubWax() {
         Sprite* spot = dustSpot[j];
         if (!toolTipDot->getBoundingBox().intersectsRect(spot->getBoundingBox()) || spot->getOpacity() == 0)
             continue;
-        if (throttleRubSound(backgroundSprite, 1.25f)) toolEffectId = play("Wax Tool.mp3");
+        if (throttleRubSound(backgroundSprite, 1.25f)) toolEffectId = playEffect("Wax Tool.mp3");
         dustMarker[j]->setVisible(false);
         spot->setOpacity(static_cast<uint8_t>(spot->getOpacity() - 5));
         if (spot->getOpacity() != 0) continue;
@@ -274,7 +270,7 @@ void Phase2_TruckCleaning::wipeWindshield(Touch* touch) {
     dustMarker[1]->setVisible(false);
     currentStrokePoint = convertToNodeSpace(touch->getLocation());
     previousStrokePoint = convertToNodeSpace(touch->getPreviousLocation());
-    if (throttleRubSound(backgroundSprite, 2.06f)) toolEffectId = play("Glass Clean Towel NEW.mp3");
+    if (throttleRubSound(backgroundSprite, 2.06f)) toolEffectId = playEffect("Glass Clean Towel NEW.mp3");
 
     // Without an overlay the eraser stays where it was: nothing is wiped.
     if (dirtOverlay)

@@ -8,6 +8,7 @@
 #include "engine/platform/Random.h"
 #include "frame/Globals.h"
 #include "kit/CustomActions.h"
+#include "kit/SceneKit.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/WorkshopKit.h"
 
@@ -28,14 +29,10 @@ constexpr std::array<const char*, 6> kToolPrompt = {
 constexpr std::array<const char*, 7> kPraise = {"Good One.mp3", "Amazing.mp3", "Good Job.mp3", "Perfect.mp3",
                                                 "Nice One.mp3", "Superb.mp3",  "Well Done.mp3"};
 
-unsigned speak(const char* file) {
-    return SimpleAudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
-}
-
 }  // namespace
 
 void Phase2_TruckCleaning::EntryVocal() {
-    speak("The truck looks so dirty,let's clean it.mp3");
+    playEffect("The truck looks so dirty,let's clean it.mp3");
     workshop::slideStoryOutAfter(storyLayer, 4.0f);
 }
 
@@ -44,7 +41,7 @@ void Phase2_TruckCleaning::Start_Vocal() {
     if (currentTool < 1 || currentTool > kTools) return;
     if (promptPlayed[currentTool]) return;
     promptPlayed[currentTool] = true;
-    const unsigned id = speak(kToolPrompt[currentTool]);
+    const unsigned id = playEffect(kToolPrompt[currentTool]);
     if (currentTool == 3) glassPromptEffectId = id;
 }
 
@@ -52,15 +49,15 @@ void Phase2_TruckCleaning::Entry_Sound() {
     if (glassInstructionPlayed) return;
     glassInstructionPlayed = true;
     if (glassPromptEffectId != 0) SimpleAudioEngine::getInstance()->stopEffect(glassPromptEffectId);
-    speak("Put the peaces of glass in to right places.mp3");
+    playEffect("Put the peaces of glass in to right places.mp3");
 }
 
 void Phase2_TruckCleaning::Appreciation() {
     // The closing line speaks instead once every stage is done.
     if (stagesDone == kStages) return;
-    speak(kPraise[arc4random() % kPraise.size()]);
+    playEffect(kPraise[arc4random() % kPraise.size()]);
 }
 
 void Phase2_TruckCleaning::CameraClickAppreciation() { workshop::playPhotoPraise(); }
 
-void Phase2_TruckCleaning::Tap_Sound() { speak("Other button.mp3"); }
+void Phase2_TruckCleaning::Tap_Sound() { playEffect("Other button.mp3"); }

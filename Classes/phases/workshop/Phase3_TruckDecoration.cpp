@@ -13,7 +13,7 @@
 #include "kit/ParticleSetup.h"
 #include "kit/SpriteKit.h"
 #include "menus/Levelscreen.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "menus/PhaseTable.h"
 #include "phases/workshop/WorkshopKit.h"
 

@@ -8,7 +8,7 @@
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
 #include "kit/SpriteKit.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
 #include "phases/workshop/WorkshopKit.h"
 

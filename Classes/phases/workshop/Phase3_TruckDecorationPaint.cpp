@@ -12,7 +12,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "kit/ParticleSetup.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
 #include "phases/workshop/WorkshopKit.h"
 

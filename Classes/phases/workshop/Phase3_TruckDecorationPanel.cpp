@@ -13,7 +13,7 @@
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
 #include "kit/ParticleSetup.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
 
 using namespace engine;

@@ -11,7 +11,7 @@
 #include "frame/Globals.h"
 #include "kit/HintAnimation.h"
 #include "kit/SpriteKit.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
 
 using namespace engine;

@@ -14,7 +14,7 @@
 #include "kit/CustomActions.h"
 #include "kit/SpriteKit.h"
 #include "kit/TransitionRoundFade.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 
 using namespace engine;
 

@@ -1,4 +1,4 @@
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 
 #include "engine/base/Log.h"
 #include "engine/sched/Director.h"
