@@ -27,7 +27,7 @@ inline void stepSceneFrames(benchmark::State& state, engine::testing::Harness& h
     engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
     // The pictures the scene loaded decode before the measure, not in its
     // first frame.
-    engine::Texture2D::decodePending();
+    engine::Texture2D::finishPendingDecodes();
     for (auto _ : state) {
         if (beforeEachFrame) beforeEachFrame();
         harness.frame();

@@ -197,7 +197,7 @@ void png(const uint8_t* data, size_t size) {
         texture->release();  // the RefPtr holds the only reference
         std::string error;
         if (texture->initWithPngData(std::vector<unsigned char>(data, data + size), "fuzz.png", error))
-            Texture2D::decodePending();
+            Texture2D::finishPendingDecodes();
     }
     tidy();
 }

@@ -1,9 +1,8 @@
 #include "engine/assets/Texture2D.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
+#include "engine/assets/DecodeWorkers.h"
 #include "engine/assets/Image.h"
 #include "engine/base/Log.h"
 #include "engine/render/Pixels.h"
@@ -13,24 +12,30 @@ namespace engine {
 
 namespace {
 
-// Textures created from files whose pixels are not decoded yet, in the order
-// they were loaded (so that log lines keep that order). Touched only on the
-// main thread; workers see just the buffers handed to them. Never destroyed:
-// cached textures die in static teardown and take themselves out of it.
-std::vector<Texture2D*>& pendingDecodes() {
-    static auto* pending = new std::vector<Texture2D*>;
-    return *pending;
+// Textures created from files whose pixels are not taken yet: those whose
+// decode has not started, and those whose decode has, each in the order they
+// were loaded (so that log lines keep that order). Touched only on the main
+// thread; workers see just the decode jobs handed to them. Never destroyed:
+// cached textures die in static teardown and take themselves out of them.
+std::vector<Texture2D*>& notStarted() {
+    static auto* textures = new std::vector<Texture2D*>;
+    return *textures;
+}
+
+std::vector<Texture2D*>& started() {
+    static auto* textures = new std::vector<Texture2D*>;
+    return *textures;
 }
 
 void forget(Texture2D* t) {
-    auto& pending = pendingDecodes();
-    if (auto it = std::find(pending.begin(), pending.end(), t); it != pending.end()) pending.erase(it);
+    for (auto* list : {&notStarted(), &started()})
+        if (auto it = std::find(list->begin(), list->end(), t); it != list->end()) list->erase(it);
 }
 
 }  // namespace
 
 Texture2D::~Texture2D() {
-    if (!png_.empty()) forget(this);
+    dropPendingDecode();
     if (surface_) cairo_surface_destroy(surface_);
 }
 
@@ -72,9 +77,10 @@ bool Texture2D::initWithPngData(std::vector<unsigned char> png, const std::strin
     surface_ = nullptr;
     width_ = width;
     height_ = height;
+    dropPendingDecode();
     png_ = std::move(png);
     name_ = name;
-    pendingDecodes().push_back(this);
+    notStarted().push_back(this);
     return true;
 }
 
@@ -99,60 +105,45 @@ void Texture2D::finishDecode(cairo_surface_t* decoded, const std::string& error)
         // size and draws nothing.
         if (!error.empty()) log("Image: cannot load \"%s\": %s", name_.c_str(), error.c_str());
     }
-    std::vector<unsigned char>().swap(png_);
-    forget(this);
 }
 
-namespace {
-
-bool decodeInto(const std::vector<unsigned char>& png, int width, int height, cairo_surface_t* s,
-                std::string& error) {
-    return decodePngToArgb(png.data(), png.size(), width, height,
-                           reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)),
-                           cairo_image_surface_get_stride(s), error);
-}
-
-}  // namespace
-
-void Texture2D::decodeNow() {
-    if (png_.empty()) return;
+void Texture2D::startDecode(bool onWorkers) {
+    // The surface is made here, on the main thread; a worker only fills it.
     cairo_surface_t* s = newSurfaceForDecode();
-    std::string error;
-    if (s && !decodeInto(png_, width_, height_, s, error) && error.empty()) error = "cannot decode";
-    finishDecode(s, s ? error : std::string());
+    if (!s) {
+        std::vector<unsigned char>().swap(png_);
+        return;
+    }
+    decode_ = std::make_shared<PictureDecode>(std::move(png_), width_, height_, s);
+    png_.clear();
+    started().push_back(this);
+    if (!onWorkers) return;
+    if (DecodeWorkers* workers = DecodeWorkers::shared()) workers->submit(decode_);
+}
+
+void Texture2D::takeDecodedPixels() {
+    if (!png_.empty()) {
+        // Needed before anyone started it: decoded here, now.
+        forget(this);
+        startDecode(false);
+    }
+    if (!decode_) return;
+    std::shared_ptr<PictureDecode> decode = std::move(decode_);
+    forget(this);
+    decode->finish();
+    finishDecode(decode->takeSurface(), decode->error());
 }
 
 void Texture2D::decodePending() {
-    std::vector<Texture2D*> pending;
-    pending.swap(pendingDecodes());
-    if (pending.empty()) return;
-    struct Job {
-        Texture2D* texture;
-        cairo_surface_t* surface;
-        std::string error;
-    };
-    std::vector<Job> jobs;
-    jobs.reserve(pending.size());
-    // Surfaces are made here, on the main thread; the workers only fill them.
-    for (Texture2D* t : pending) jobs.push_back({t, t->newSurfaceForDecode(), {}});
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-            Job& job = jobs[i];
-            if (!job.surface) continue;
-            Texture2D* t = job.texture;
-            if (!decodeInto(t->png_, t->width_, t->height_, job.surface, job.error) && job.error.empty())
-                job.error = "cannot decode";
-        }
-    };
-    const size_t workers =
-        std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (size_t i = 0; i < workers; ++i) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
-    for (Job& job : jobs) job.texture->finishDecode(job.surface, job.error);
+    std::vector<Texture2D*> batch;
+    batch.swap(notStarted());
+    for (Texture2D* t : batch) t->startDecode(true);
+}
+
+void Texture2D::finishPendingDecodes() {
+    decodePending();
+    const std::vector<Texture2D*> batch = started();
+    for (Texture2D* t : batch) t->takeDecodedPixels();
 }
 
 bool Texture2D::initWithSurface(cairo_surface_t* surface) {
@@ -167,8 +158,10 @@ bool Texture2D::initWithSurface(cairo_surface_t* surface) {
 }
 
 void Texture2D::dropPendingDecode() {
-    if (png_.empty()) return;
+    if (!isDecodePending()) return;
     std::vector<unsigned char>().swap(png_);
+    if (decode_) decode_->cancel();
+    decode_.reset();
     forget(this);
 }
 

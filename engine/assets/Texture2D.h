@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace engine {
 
 class Image;
+class PictureDecode;
 
 // A picture ready for drawing: premultiplied pixels in a cairo ARGB32
 // surface, rows top first. Textures are shared (the cache, sprites, frame
@@ -32,13 +34,19 @@ public:
     // nothing kept, when the header is not a readable PNG's.
     bool initWithPngData(std::vector<unsigned char> png, const std::string& name, std::string& error);
 
-    // Decodes every texture still waiting for its pixels, several at once on
-    // worker threads. Drawing a frame and visiting into a render texture call
-    // it first, so the pictures a new scene loaded decode together; anything
-    // else that needs pixels decodes its own texture on the spot.
+    // Starts decoding, on the worker threads, every texture loaded since the
+    // last call, and returns at once. Drawing a frame and visiting into a
+    // render texture call it first, so the pictures a scene loaded as it was
+    // built decode while it is still hidden (the first half of a fade), and
+    // each waits for its own pixels only where they are first needed (see
+    // getSurface). A texture no one started decodes on the spot when needed.
     static void decodePending();
-    // Whether the pixels are still to be decoded.
-    bool isDecodePending() const { return !png_.empty(); }
+    // Starts what is pending and takes the pixels of every texture still
+    // waiting for them, in the order they were loaded (benchmarks, before
+    // they measure; the fuzzer).
+    static void finishPendingDecodes();
+    // Whether the pixels are still to be taken from the file.
+    bool isDecodePending() const { return !png_.empty() || decode_ != nullptr; }
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -53,16 +61,22 @@ public:
     bool isAntiAlias() const { return antialias_; }
 
     // --- for the renderer ---
-    // Null when there are no pixels (a picture that failed to decode).
+    // Null when there are no pixels (a picture that failed to decode). The
+    // first call waits for the texture's decode (or runs it, when no worker
+    // has started it); a damaged picture is logged then, once, so what is
+    // logged and when never depends on the workers' timing.
     cairo_surface_t* getSurface() const {
-        if (!png_.empty()) const_cast<Texture2D*>(this)->decodeNow();
+        if (isDecodePending()) const_cast<Texture2D*>(this)->takeDecodedPixels();
         return surface_;
     }
     // The pixels were changed in place, outside cairo.
     void contentChanged();
 
 private:
-    void decodeNow();
+    // Hands the file and a surface to a decode job, queued for the workers
+    // unless the pixels are wanted at once.
+    void startDecode(bool onWorkers);
+    void takeDecodedPixels();
     void dropPendingDecode();
     // A surface of the texture's size for the decode to fill; null (logged)
     // when it cannot be had.
@@ -71,7 +85,8 @@ private:
     void finishDecode(cairo_surface_t* decoded, const std::string& error);
 
     cairo_surface_t* surface_ = nullptr;
-    std::vector<unsigned char> png_;  // the file, until it is decoded
+    std::vector<unsigned char> png_;         // the file, until its decode starts
+    std::shared_ptr<PictureDecode> decode_;  // from then until its pixels are taken
     std::string name_;
     int width_ = 0;
     int height_ = 0;

@@ -71,10 +71,12 @@ TEST_F(TextureTest, MissingOrCorruptPicturesLogTheirNameAndGiveEmptyResults) {
     }
 }
 
-// A texture from a file learns its size from the header and decodes its
-// pixels later, all pending ones together: the pixels must be exactly those
-// of the picture decoded at once, and a picture whose data is damaged past
-// its header keeps its size, draws nothing and is named in the log.
+// A texture from a file learns its size from the header; its pixels decode
+// on the workers once drawing starts them, or on the spot when needed before.
+// Either way they must be exactly those of the picture decoded at once, and a
+// picture whose data is damaged past its header keeps its size, draws
+// nothing and is named in the log once, when its pixels are first needed,
+// never earlier (the workers' timing must not show in the log).
 TEST_F(TextureTest, PicturesDecodeWhenFirstNeededWithTheSamePixels) {
     auto paint = [](int x, int y) {
         return Color4B(static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 7), 200,
@@ -100,23 +102,26 @@ TEST_F(TextureTest, PicturesDecodeWhenFirstNeededWithTheSamePixels) {
     Texture2D* broken = cache->addImage("damaged.png");
     ASSERT_NE(broken, nullptr);
     EXPECT_EQ(broken->getContentSize(), Size(20, 13));
-    EXPECT_FALSE(logs.count({"damaged.png"}));
 
-    // The first texture asked for its pixels decodes alone; the rest together.
+    // The first texture asked for its pixels decodes alone, before any start.
     (void)textures[0]->getPixel(3, 4);
     EXPECT_FALSE(textures[0]->isDecodePending());
     EXPECT_TRUE(textures[1]->isDecodePending());
     Texture2D::decodePending();
+    EXPECT_TRUE(textures[1]->isDecodePending()) << "started, but its pixels are taken only when needed";
+    EXPECT_TRUE(broken->isDecodePending());
+    EXPECT_FALSE(logs.count({"damaged.png"}));
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FALSE(textures[i]->isDecodePending());
         RefPtr<Image> image(Image::create());
         ASSERT_TRUE(image->initWithImageFile("p" + std::to_string(i) + ".png"));
         for (int y = 0; y < 13; ++y)
             for (int x = 0; x < 20 + i; ++x) ASSERT_EQ(textures[i]->getPixel(x, y), image->getPixel(x, y));
+        EXPECT_FALSE(textures[i]->isDecodePending());
     }
-    EXPECT_FALSE(broken->isDecodePending());
+    EXPECT_FALSE(logs.count({"damaged.png"}));
     EXPECT_EQ(broken->getSurface(), nullptr);
+    EXPECT_FALSE(broken->isDecodePending());
     EXPECT_EQ(logs.count({"damaged.png"}), 1);
     Sprite* sprite = Sprite::create("damaged.png");
     EXPECT_EQ(sprite->getContentSize(), Size(20, 13));
@@ -124,6 +129,56 @@ TEST_F(TextureTest, PicturesDecodeWhenFirstNeededWithTheSamePixels) {
     sprite->setPosition(16, 16);
     drawTree(canvas, sprite);
     EXPECT_TRUE(inkBox(canvas).empty());
+    EXPECT_EQ(logs.count({"damaged.png"}), 1) << "logged once, however often it is drawn";
+}
+
+// Drawing waits only for the pictures it draws: a started texture that is
+// not drawn keeps decoding on its own, whether it is hidden or not on screen.
+TEST_F(TextureTest, DrawingTakesThePixelsOfWhatItDrawsOnly) {
+    files.asset("shown.png", solidPng(4, 4, RED));
+    files.asset("hidden.png", solidPng(4, 4, BLUE));
+    Node* root = Node::create();
+    Sprite* shown = Sprite::create("shown.png");
+    Sprite* hidden = Sprite::create("hidden.png");
+    shown->setPosition(4, 4);
+    hidden->setPosition(4, 4);
+    hidden->setVisible(false);
+    root->addChild(shown);
+    root->addChild(hidden);
+    Canvas canvas(8, 8);
+    Texture2D::decodePending();
+    drawTree(canvas, root);
+    EXPECT_EQ(at(canvas, 4, 4), RED);
+    EXPECT_FALSE(shown->getTexture()->isDecodePending());
+    EXPECT_TRUE(hidden->getTexture()->isDecodePending());
+
+    hidden->setVisible(true);
+    drawTree(canvas, root);
+    EXPECT_EQ(at(canvas, 4, 4), BLUE);
+}
+
+// A texture may die while a worker decodes it (a purged cache, a scene left
+// before its first draw): the worker finishes with the job alone, and a
+// texture a node holds survives the purge and draws its picture.
+TEST_F(TextureTest, PurgingTexturesWhoseDecodesAreUnderWayKeepsTheHeldOnes) {
+    for (int i = 0; i < 24; ++i) files.asset("big" + std::to_string(i) + ".png", solidPng(256, 256, GREEN));
+    files.asset("held.png", solidPng(8, 8, RED));
+    TextureCache* cache = TextureCache::getInstance();
+    for (int i = 0; i < 24; ++i) ASSERT_NE(cache->addImage("big" + std::to_string(i) + ".png"), nullptr);
+    RefPtr<Sprite> holder(Sprite::create("held.png"));
+    AutoreleasePool::getInstance().clear();
+    Texture2D::decodePending();
+    cache->removeAllTextures();
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+    Canvas canvas(8, 8);
+    holder->setPosition(4, 4);
+    drawTree(canvas, holder.get());
+    EXPECT_EQ(at(canvas, 4, 4), RED);
+    // Loaded again after the purge: read and decoded afresh.
+    Texture2D* again = cache->addImage("big3.png");
+    ASSERT_NE(again, nullptr);
+    Texture2D::finishPendingDecodes();
+    EXPECT_EQ(again->getPixel(100, 100), GREEN);
 }
 
 TEST_F(TextureTest, CacheReadsAFileOnceUntilItIsPurged) {
