@@ -88,4 +88,19 @@ void TextureCache::removeUnusedTextures() {
 
 void TextureCache::removeAllTextures() { textures_.clear(); }
 
+bool TextureCache::preloadImage(const std::string& name) {
+    const std::string key = keyFor(name);
+    if (textures_.count(key)) return true;
+    FileUtils& files = FileUtils::getInstance();
+    if (files.fullPathForFilename(name).empty()) return false;
+    std::vector<unsigned char> bytes = files.getDataFromFile(name);
+    if (bytes.empty()) return false;
+    RefPtr<Texture2D> texture(new Texture2D());
+    texture->release();  // the handle holds the only reference
+    std::string error;
+    if (!texture->initWithPngData(std::move(bytes), name, error)) return false;
+    textures_[key] = texture;
+    return true;
+}
+
 }  // namespace engine

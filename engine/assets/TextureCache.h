@@ -23,6 +23,12 @@ public:
     Texture2D* addImage(const std::string& name);
     // Caches a texture of an image under `key` (replacing what was there).
     Texture2D* addImage(Image* image, const std::string& key);
+    // Loads a picture ahead of the scene that will show it, so that its decode
+    // starts with the next frame drawn and is done by the time that scene is
+    // built. Quiet: a missing file, or one whose header is not a readable
+    // PNG's, is left for the scene's own load to log. Whether the picture is
+    // now cached.
+    bool preloadImage(const std::string& name);
     // By the name it was loaded with or its full path; nullptr if not cached.
     Texture2D* getTextureForKey(const std::string& key) const;
 

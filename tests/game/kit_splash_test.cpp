@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/TextureCache.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HostRegistry.h"
 #include "engine/scene/Sprite.h"
 #include "host/HostSettings.h"
 #include "kit/SplashActivity.h"
 #include "kit_stage.h"
+#include "menus/Mainscreen.h"
 
 using namespace engine;
 using engine::testing::Harness;
@@ -77,6 +79,35 @@ TEST(SplashTest, ShowsTheSplashPictureThenTheMenuAtOnceAfterItsTime) {
     ASSERT_FALSE(host.empty());
     EXPECT_EQ(host[0].get("method").asString(), "hideMore") << "the promotion button is hidden at once";
     EXPECT_EQ(host[0].t, 0.0);
+}
+
+// The menu is built and drawn in the frame that ends the splash: its pictures
+// are loaded while the splash shows, so that their decodes run then and the
+// menu's build finds every one of them in the cache.
+TEST(SplashTest, TheMenusPicturesAreLoadedWhileTheSplashShows) {
+    TextureCache::getInstance()->removeAllTextures();
+    Harness harness(kittest::withAssets({ICETRUCK_ASSET_DIR}));
+    SplashOnlyApp app;
+    harness.boot(app);
+    ASSERT_NE(harness.layer<SplashActivity>(), nullptr);
+    const size_t loaded = TextureCache::getInstance()->getTextureCount();
+    EXPECT_GT(loaded, 1u);
+    harness.step(SplashActivity::kShowSeconds);
+    ASSERT_NE(harness.layer<Mainscreen>(), nullptr);
+    EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), loaded)
+        << "the menu loaded a picture of its own";
+}
+
+// Loading them ahead is quiet: without a pack the splash names only its own
+// picture, and the menu logs what it misses as it is built.
+TEST(SplashTest, LoadingTheMenusPicturesAheadLogsNothing) {
+    Harness harness(kittest::withAssets({}));
+    SplashOnlyApp app;
+    harness.boot(app);
+    ASSERT_NE(harness.layer<SplashActivity>(), nullptr);
+    EXPECT_FALSE(harness.missingAssetLines().empty());
+    for (const std::string& line : harness.missingAssetLines())
+        EXPECT_NE(line.find(SplashActivity::kPictureFile), std::string::npos) << line;
 }
 
 TEST(SplashTest, TheHandOverHappensWithoutItsPictureOrTheHostMethod) {
