@@ -210,7 +210,14 @@ void Phase3_TruckDecoration::CreateAll() {
         return;
     }
     addChild(paintOverlay, 2);
-    paintOverlay->begin();
-    truckPart[3]->visit();
-    paintOverlay->end();
+    // The body's look goes into the overlay in the scene's first frame rather
+    // than here, where drawing it would wait for the body picture's decode
+    // while the scene is built; no one sees or paints the overlay before then.
+    scheduleOnce(
+        [this](float) {
+            paintOverlay->begin();
+            truckPart[3]->visit();
+            paintOverlay->end();
+        },
+        0.f, "paintOverlayLook");
 }
