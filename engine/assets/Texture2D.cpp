@@ -12,11 +12,17 @@ namespace engine {
 
 namespace {
 
-// Textures created from files whose pixels are not taken yet: those whose
-// decode has not started, and those whose decode has, each in the order they
-// were loaded (so that log lines keep that order). Touched only on the main
+// Textures created from files whose pixels are not taken yet: those loaded
+// since decodePending last ran, those loaded before it that are still to
+// start, and those whose decode has started, each in the order they were
+// loaded (so that log lines keep that order). Touched only on the main
 // thread; workers see just the decode jobs handed to them. Never destroyed:
 // cached textures die in static teardown and take themselves out of them.
+std::vector<Texture2D*>& justLoaded() {
+    static auto* textures = new std::vector<Texture2D*>;
+    return *textures;
+}
+
 std::vector<Texture2D*>& notStarted() {
     static auto* textures = new std::vector<Texture2D*>;
     return *textures;
@@ -28,7 +34,7 @@ std::vector<Texture2D*>& started() {
 }
 
 void forget(Texture2D* t) {
-    for (auto* list : {&notStarted(), &started()})
+    for (auto* list : {&justLoaded(), &notStarted(), &started()})
         if (auto it = std::find(list->begin(), list->end(), t); it != list->end()) list->erase(it);
 }
 
@@ -80,7 +86,7 @@ bool Texture2D::initWithPngData(std::vector<unsigned char> png, const std::strin
     dropPendingDecode();
     png_ = std::move(png);
     name_ = name;
-    notStarted().push_back(this);
+    justLoaded().push_back(this);
     return true;
 }
 
@@ -137,10 +143,12 @@ void Texture2D::takeDecodedPixels() {
 void Texture2D::decodePending() {
     std::vector<Texture2D*> batch;
     batch.swap(notStarted());
+    notStarted().swap(justLoaded());
     for (Texture2D* t : batch) t->startDecode(true);
 }
 
 void Texture2D::finishPendingDecodes() {
+    decodePending();
     decodePending();
     const std::vector<Texture2D*> batch = started();
     for (Texture2D* t : batch) t->takeDecodedPixels();

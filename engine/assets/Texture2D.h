@@ -34,12 +34,15 @@ public:
     // nothing kept, when the header is not a readable PNG's.
     bool initWithPngData(std::vector<unsigned char> png, const std::string& name, std::string& error);
 
-    // Starts decoding, on the worker threads, every texture loaded since the
-    // last call, and returns at once. Drawing a frame and visiting into a
-    // render texture call it first, so the pictures a scene loaded as it was
-    // built decode while it is still hidden (the first half of a fade), and
-    // each waits for its own pixels only where they are first needed (see
-    // getSurface). A texture no one started decodes on the spot when needed.
+    // Starts decoding, on the worker threads, every texture loaded before the
+    // previous call, and returns at once. Drawing a frame and visiting into a
+    // render texture call it first: the pictures a scene loaded as it was
+    // built start decoding as the next frame is drawn, so that on a single
+    // core the workers do not slow the frame that built the scene, and they
+    // are done while the scene is still hidden (the first half of a fade).
+    // Each texture waits for its own pixels only where they are first needed
+    // (see getSurface); one needed before its decode started (a picture drawn
+    // in the frame that loaded it) decodes there and then.
     static void decodePending();
     // Starts what is pending and takes the pixels of every texture still
     // waiting for them, in the order they were loaded (benchmarks, before

@@ -167,6 +167,8 @@ TEST_F(TextureTest, PurgingTexturesWhoseDecodesAreUnderWayKeepsTheHeldOnes) {
     for (int i = 0; i < 24; ++i) ASSERT_NE(cache->addImage("big" + std::to_string(i) + ".png"), nullptr);
     RefPtr<Sprite> holder(Sprite::create("held.png"));
     AutoreleasePool::getInstance().clear();
+    // Two frames drawn: what was loaded before the first starts with the second.
+    Texture2D::decodePending();
     Texture2D::decodePending();
     cache->removeAllTextures();
     EXPECT_EQ(cache->getTextureCount(), 0u);
