@@ -9,7 +9,7 @@
 #include "engine/platform/Random.h"
 #include "frame/Globals.h"
 #include "kit/ParticleSetup.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 
 using namespace engine;
 using dressup_test::kEps;

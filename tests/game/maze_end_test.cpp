@@ -9,7 +9,7 @@
 #include "kit/ParticleSetup.h"
 #include "maze_test_fixture.h"
 #include "menus/Levelscreen.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 
 using namespace engine;
 using menus_test::centreOnScreen;

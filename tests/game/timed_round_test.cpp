@@ -10,7 +10,7 @@
 #include "catch_test_fixture.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "kit/KitCreate.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "menus/PhaseTable.h"
 
 using namespace engine;
