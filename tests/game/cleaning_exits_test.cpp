@@ -8,7 +8,7 @@
 #include "engine/assets/TextureCache.h"
 #include "kit/KitCreate.h"
 #include "menus/Levelscreen.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 #include "menus/PhaseTable.h"
 
 using namespace engine;

@@ -9,7 +9,7 @@
 #include "engine/scene/ParticleSystemQuad.h"
 #include "kit/HintAnimation.h"
 #include "kit/ParticleSetup.h"
-#include "menus/MenuKit.h"
+#include "kit/SceneKit.h"
 
 using namespace engine;
 using cleaning_test::CleaningTest;
