@@ -192,9 +192,7 @@ private:
     void releasePainting();
     void putBrushBack();
 
-    static constexpr int kNoTouch = -1;
     engine::EventListenerKeyboard* keyListener_ = nullptr;
-    int heldTouch_ = kNoTouch;  // the finger the scene follows
 };
 
 // The scene's particle layers (slots 1..3: parts and painting, back tyre,
