@@ -283,4 +283,27 @@ TEST_F(CleaningTowelTest, TheSixtySixthDotClosesInputAndTheStageEndsHalfASecondL
     EXPECT_EQ(logCount("complet"), 2);
 }
 
+TEST_F(CleaningTowelTest, WithoutTheDirtOverlayTheDotsStillFinishTheWindshield) {
+    toTowel();
+    Phase2_TruckCleaning* s = scene();
+    // The scene as it stands when its overlay could not be made.
+    s->dirtOverlay->removeFromParent();
+    s->dirtOverlay = nullptr;
+    takeTool(2, {{400, 455}, {290, 455}});
+    // The eraser still follows the stroke, so the dots under it count.
+    EXPECT_EQ(s->eraser->getPosition(), Vec2(291, 505));
+    EXPECT_GT(s->wipedDotCount, 0);
+    EXPECT_EQ(s->wipedDotCount, wipedDots());
+    harness.touchUp({290, 455});
+    harness.step(0.8);
+
+    towelAllDots();
+    EXPECT_EQ(s->wipedDotCount, 66);
+    // The dirt had no overlay to fade through: it goes behind the truck at once.
+    EXPECT_EQ(s->dirtyGlass->getLocalZOrder(), -50);
+    harness.step(2.1);
+    EXPECT_EQ(s->stagesDone, 2);
+    EXPECT_EQ(s->panelTool[3]->getOpacity(), 255);
+}
+
 }  // namespace

@@ -19,6 +19,9 @@ constexpr uint8_t kPumpFresh = 255;   // no tyre filled yet
 constexpr uint8_t kPumpParked = 254;  // front tyre filled, waiting at the front valve
 constexpr uint8_t kPumpDone = 253;    // both tyres filled
 constexpr uint8_t kMirrorSet = 254;
+// The windshield's dirt picture below the truck's parts, out of sight: the
+// overlay shows the dirt from the first towel on.
+constexpr int kDirtHiddenZ = -50;
 constexpr float kNeedleRest = 313.f;
 constexpr float kNeedleUp = 126.f;
 
