@@ -32,6 +32,26 @@ inline const Vec2 kHintBoardTowelPos{91, 811};
 inline const Vec2 kCameraPos{58, 202};
 inline const Vec2 kCheckListButtonPos{710, 208};
 inline const Vec2 kBrokenGlassPos{378, 647};
+
+// The air pump parked at a valve while its tyre fills, and between the two
+// tyres: the design point, then kPumpParkRaise raw units higher.
+inline const Vec2 kPumpAtFrontValve{550, 108};
+inline const Vec2 kPumpAtBackValve{795, 123};
+constexpr float kPumpParkRaise = 44.f;
+
+// The hint hand's slides, each from one design point to the other, repeated
+// kHintRepeats times at kHintSlideSeconds a slide.
+struct HintSlide {
+    Vec2 from;
+    Vec2 to;
+};
+inline const HintSlide kHintMirror{{543, 81}, {420, 476}};         // the mirror tool chosen
+inline const HintSlide kHintFrontValve{{625, 99}, {401, 321}};     // the fresh pump chosen
+inline const HintSlide kHintBackValve{{453, 316}, {658, 342}};     // the parked pump picked up
+inline const HintSlide kHintParkedToBack{{453, 295}, {658, 295}};  // the pump back at the front valve
+constexpr int kHintRepeats = 1000;
+constexpr int kHintSlideSeconds = 2;
+
 // Raw: far off screen until the first towel stroke moves it.
 inline const Vec2 kEraserParked{100000, 100000};
 

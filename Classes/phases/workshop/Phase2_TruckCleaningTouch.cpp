@@ -202,14 +202,11 @@ void Phase2_TruckCleaning::chooseTool(int k) {
         }
     } else if (k == 4) {
         if (mirror->getOpacity() == 255 && hint) {
-            hint->OneWayHintAnimation(0, 543 * ScreenScaleX(), 81 * ScreenScaleY(), 420 * ScreenScaleX(),
-                                      476 * ScreenScaleY(), 1000, 2);
+            slideHint(0, kHintMirror);
             hint->scheduleOnce(&HintAnimation::HideHint, 5.3f);
         }
     } else if (k == 5) {
-        if (useTool[5]->getOpacity() == kPumpFresh && hint)
-            hint->OneWayHintAnimation(0, 625 * ScreenScaleX(), 99 * ScreenScaleY(), 401 * ScreenScaleX(),
-                                      321 * ScreenScaleY(), 1000, 2);
+        if (useTool[5]->getOpacity() == kPumpFresh) slideHint(0, kHintFrontValve);
     }
 }
 
