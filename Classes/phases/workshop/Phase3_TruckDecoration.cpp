@@ -3,17 +3,15 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/input/Touch.h"
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
 #include "host/GoogleAnalytics.h"
 #include "kit/HintAnimation.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
+#include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
 #include "menus/Levelscreen.h"
-#include "kit/SceneKit.h"
 #include "menus/PhaseTable.h"
 #include "phases/workshop/WorkshopKit.h"
 
@@ -98,30 +96,11 @@ bool Phase3_TruckDecoration::init() {
     ScaleInOutEffect1(nextButton);
     nextButton->setVisible(false);
 
-    // One finger at a time; a cancelled touch ends like a release.
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event* e) {
-        if (heldTouch_ != kNoTouch && heldTouch_ != t->getID()) return false;
-        const bool accepted = onTouchesBegan(t, e);
-        if (accepted) heldTouch_ = t->getID();
-        return accepted;
-    };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchesMoved(t, e); };
-    const auto end = [this](Touch* t, Event* e) {
-        if (heldTouch_ == t->getID()) heldTouch_ = kNoTouch;
-        onTouchesEnded(t, e);
-    };
-    listener->onTouchEnded = end;
-    listener->onTouchCancelled = end;
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listenForTouches(this);
     return true;
 }
 
-void Phase3_TruckDecoration::Touch_Disable() {
-    // The end of a touch under way is dropped while the gate is shut.
-    heldTouch_ = kNoTouch;
-    setInputGate(false);
-}
+void Phase3_TruckDecoration::Touch_Disable() { setInputGate(false); }
 void Phase3_TruckDecoration::Touch_Enable() { setInputGate(true); }
 
 void Phase3_TruckDecoration::SettouchEnableWithDuration(float seconds) {

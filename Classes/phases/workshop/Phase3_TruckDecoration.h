@@ -155,6 +155,9 @@ public:
     static engine::Vec2 coverageDotPoint(int k);
 
 private:
+    // The picture that item `item` gives truck part `part` (1..5 by category,
+    // 6 the back tyre, whose name carries the tyre number twice).
+    static std::string partPicture(int part, int item);
     // Nodes the camera shot and the saved truck draw, in their drawing order.
     void visitTruckPictures();
     bool storyShown() const;
@@ -192,9 +195,7 @@ private:
     void releasePainting();
     void putBrushBack();
 
-    static constexpr int kNoTouch = -1;
     engine::EventListenerKeyboard* keyListener_ = nullptr;
-    int heldTouch_ = kNoTouch;  // the finger the scene follows
 };
 
 // The scene's particle layers (slots 1..3: parts and painting, back tyre,
