@@ -8,9 +8,9 @@
 // only once it exists does the leaving scene give up what it still has
 // pending (its timers, its input timer) and the round fade to it begin. When
 // the next scene could not be built nothing is given up, so the scene that
-// stays goes on whole: its idle loop, its voice lock's release and a pick
-// still to be applied all come as they would have. The caller then says what
-// failed and reopens its input.
+// stays goes on whole: its idle loop, its voice lock's release, its round's
+// deadline all come as they would have. The caller then says what failed and
+// reopens its input.
 
 using SceneFactory = engine::Scene* (*)();
 
