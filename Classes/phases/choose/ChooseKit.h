@@ -70,9 +70,10 @@ struct PhotoPopup {
 // Builds the popup shut (scale 0) at z 102 and the camera flash on `scene`.
 // The close button's Y scale takes `closeScaleY` on top of the screen's.
 void buildPhotoPopup(engine::Layer* scene, const PhotoPopup& popup, float closeScaleY);
-// Draws `scene` into `file` in the writable folder (no alpha) on a picture
-// of `size` whole pixels centred on the middle of that size; the window's
-// size by default. False when it was not written.
+// Draws `scene` into `file` in the writable folder (no alpha): a picture of
+// `size` in whole pixels, from the window's bottom-left corner (its centre at
+// the middle of `size`); without a size, the window's. False when it was not
+// written.
 bool snapshot(engine::Node* scene, const char* file, const engine::Size& size);
 bool snapshot(engine::Node* scene, const char* file);
 // The camera shot: `showChrome(false)` for the drawing into `file`, the flash,
