@@ -1,0 +1,17 @@
+#pragma once
+
+// While one lives, the level map cannot be built: every phase's way back to
+// it fails as an out-of-memory build would, and the scene has to stay.
+
+#include "kit/SceneExit.h"
+
+class NoLevelMap {
+public:
+    NoLevelMap() : previous_(replaceLevelMap([]() -> engine::Scene* { return nullptr; })) {}
+    ~NoLevelMap() { replaceLevelMap(previous_); }
+    NoLevelMap(const NoLevelMap&) = delete;
+    NoLevelMap& operator=(const NoLevelMap&) = delete;
+
+private:
+    SceneFactory previous_;
+};
