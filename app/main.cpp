@@ -230,6 +230,18 @@ void sayWhereThingsWent(const Options& o, double seconds, int shots, const fs::p
     std::printf("icetruck: %s\n", where.c_str());
 }
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer build ignores leaks of system libraries (the window's among
+// them), and they are not worth a report on the console at every exit.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0"
+#ifdef ICETRUCK_LSAN_SUPPRESSIONS
+           ":suppressions=" ICETRUCK_LSAN_SUPPRESSIONS
+#endif
+        ;
+}
+#endif
+
 volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 

@@ -208,7 +208,10 @@ bool runWindow(const WindowCallbacks& callbacks, const Size& designSize, const s
 
 int runWindowedGame(const testing::HarnessOptions& options, bool useDeviceLanguage,
                     std::function<void(const std::string&)> onPictureKept) {
-    if (!openDisplay()) return 1;
+    if (!openDisplay()) {
+        SDL_Quit();  // what a failed start left behind (its bus connection)
+        return 1;
+    }
     int code = 1;
     {
         testing::Harness harness(options);
