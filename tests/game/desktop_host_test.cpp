@@ -82,6 +82,8 @@ TEST(DesktopHost, TheConsoleTellsFailuresFromCommentary) {
         {"UserDefault: UserDefault.plist is damaged; set aside as UserDefault.plist.damaged, starting empty",
          true},
         {"FileUtils: plist \"a.plist\" holds an array, not a dictionary", true},
+        {"Argument must be non-NULL, Can not find Bone", true},
+        {"Phase_8: outfit item 9 of \"phase1_cap\" is out of range; skipped", true},
         {"level failed", false},
         {"level completed", false},
         {"LinearValocityX 0.000000 y 3.000000", false},
