@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,13 +35,21 @@ public:
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
 
+    static constexpr size_t kNoSizeLimit = SIZE_MAX;
     // Whole file contents; empty plus one log line naming the file when it is
-    // missing, refused or unreadable.
-    std::vector<unsigned char> getDataFromFile(const std::string& name) const;
-    std::string getStringFromFile(const std::string& name) const;
+    // missing, refused, not a regular file, unreadable or larger than
+    // `maxBytes`. The size is taken from the file system before anything is
+    // read, so a file of gigabytes costs no memory.
+    std::vector<unsigned char> getDataFromFile(const std::string& name, size_t maxBytes = kNoSizeLimit) const;
+    std::string getStringFromFile(const std::string& name, size_t maxBytes = kNoSizeLimit) const;
+    // The same read without the log line: empty on success, else what went
+    // wrong, for a loader that names the file in its own line.
+    std::string readFile(const std::string& name, std::vector<unsigned char>& out,
+                         size_t maxBytes = kNoSizeLimit) const;
 
-    // Property lists, XML or binary. A missing, empty or malformed file, or one
-    // whose root is of the other kind, gives an empty result and one log line.
+    // Property lists, XML or binary. A missing, empty or malformed file, one
+    // larger than PlistLimits::kMaxFileBytes, or one whose root is of the
+    // other kind, gives an empty result and one log line.
     ValueMap getValueMapFromFile(const std::string& name) const;
     ValueVector getValueVectorFromFile(const std::string& name) const;
     // The root of a property list (a map or a vector); false, with one log line
@@ -74,8 +84,6 @@ private:
 
     enum class Lookup { Found, Missing, Refused };
     Lookup resolve(const std::string& name, std::string& fullPath) const;
-    // Reads the whole file; returns null on success, else what went wrong.
-    const char* readWhole(const std::string& name, std::vector<unsigned char>& out) const;
     bool insideKnownFolder(const std::string& absolute) const;
     // Logs a failed write (once for a run of the same failure); returns false.
     bool writeFailed(const std::string& name, const std::string& folder, const std::string& why) const;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/base/Ref.h"
 
@@ -18,8 +19,10 @@ class TextureCache {
 public:
     static TextureCache* getInstance();
 
-    // The texture of a picture file found by asset name; nullptr, with one
-    // log line naming the file, when it is missing or not a readable PNG.
+    // The texture of a picture file found by asset name; nullptr when it is
+    // missing, too large or not a readable PNG. That is logged once per file
+    // (per name while it is missing): a scene may ask for the same picture a
+    // hundred times.
     Texture2D* addImage(const std::string& name);
     // Caches a texture of an image under `key` (replacing what was there).
     Texture2D* addImage(Image* image, const std::string& key);
@@ -37,9 +40,13 @@ public:
 private:
     TextureCache() = default;
     std::string keyFor(const std::string& name) const;
+    // Logs a picture that cannot be loaded, the first time only; null.
+    Texture2D* refused(const std::string& key, const std::string& name, const std::string& why);
 
     // Full path (or the caller's key for images) -> texture, one reference each.
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+    // Keys (full paths, or names not found) of pictures already logged as refused.
+    std::unordered_set<std::string> refusedFiles_;
 };
 
 }  // namespace engine

@@ -71,6 +71,28 @@ TEST_F(TextureTest, MissingOrCorruptPicturesLogTheirNameAndGiveEmptyResults) {
     }
 }
 
+// The decoration asks for its dot picture 143 times: a missing or damaged
+// one is named once, not once per dot, and each file on its own.
+TEST_F(TextureTest, APictureThatCannotBeLoadedIsNamedOncePerFile) {
+    const std::string good = solidPng(4, 4, RED);
+    files.asset("Dot_Garbage.png", "this is not a picture");
+    files.asset("Dot_Cut.png", good.substr(0, 20));
+    files.asset("Dot_Empty.png", "");
+    for (const char* name : {"Dot_Missing.png", "Dot_Garbage.png", "Dot_Cut.png", "Dot_Empty.png"}) {
+        SCOPED_TRACE(name);
+        for (int dot = 0; dot < 143; ++dot) {
+            Sprite* sprite = Sprite::create(name);
+            ASSERT_NE(sprite, nullptr);
+            EXPECT_EQ(sprite->getTexture(), nullptr);
+        }
+        EXPECT_EQ(logs.count({name}), 1);
+    }
+    // Written afterwards, the picture loads like any other.
+    files.asset("Dot_Missing.png", good);
+    EXPECT_NE(TextureCache::getInstance()->addImage("Dot_Missing.png"), nullptr);
+    TextureCache::getInstance()->removeAllTextures();
+}
+
 // A texture from a file learns its size from the header and decodes its
 // pixels later, all pending ones together: the pixels must be exactly those
 // of the picture decoded at once, and a picture whose data is damaged past
