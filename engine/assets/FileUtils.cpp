@@ -412,10 +412,7 @@ bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<u
     fs::create_directories(dir, ec);
     if (ec) return writeFailed(name, dir.string(), "the folder cannot be made: " + ec.message());
     // A hidden sibling, so a half-written file never shows under the real name.
-    std::string hidden = target.filename().string();
-    hidden.insert(hidden.begin(), '.');
-    hidden.append(".XXXXXX");
-    std::string temp = (dir / hidden).string();
+    std::string temp = (dir / temporaryPatternFor(target.filename().string())).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return writeFailed(name, dir.string(), std::strerror(errno));
     bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
@@ -436,6 +433,36 @@ bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<u
     lastWriteFailure_.clear();
     if (notice == Notice::Announce) emitEvent("file", {{"name", Value(name)}});
     return true;
+}
+
+std::string FileUtils::temporaryPatternFor(const std::string& fileName) { return "." + fileName + ".XXXXXX"; }
+
+bool FileUtils::isTemporaryName(const std::string& entryName) {
+    constexpr size_t kSuffix = 7;  // ".XXXXXX"
+    if (entryName.size() < 1 + 1 + kSuffix || entryName.front() != '.') return false;
+    const size_t dot = entryName.size() - kSuffix;
+    if (entryName[dot] != '.') return false;
+    return std::all_of(entryName.begin() + dot + 1, entryName.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+int FileUtils::removeInterruptedWrites() const {
+    std::error_code ec;
+    fs::directory_iterator it(writablePath_, ec), end;
+    int removed = 0;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        std::error_code typeError;
+        // Links and folders are never the writer's own, whatever their name.
+        if (!isTemporaryName(entry) || !it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) ++removed;
+    }
+    if (removed > 0)
+        log("FileUtils: removed %d temporary file%s of interrupted saves from %s", removed,
+            removed == 1 ? "" : "s", writablePath_.c_str());
+    return removed;
 }
 
 bool FileUtils::writeFailed(const std::string& name, const std::string& folder,

@@ -75,6 +75,17 @@ public:
     // inside it); assets are never removed.
     bool removeFile(const std::string& name) const;
 
+    // The atomic writer's temporary file for the file `fileName` (no folder):
+    // a hidden sibling ".NAME.XXXXXX", whose six X's mkstemp replaces with
+    // letters and digits. A write killed before its rename leaves it behind.
+    static std::string temporaryPatternFor(const std::string& fileName);
+    // Whether an entry name of a folder is such a leftover (".NAME.abc123").
+    static bool isTemporaryName(const std::string& entryName);
+    // Deletes the leftovers of interrupted writes (regular files named as
+    // above) at the top of the writable folder, with one log line when there
+    // were any. For start-up, before anything writes there; returns how many.
+    int removeInterruptedWrites() const;
+
     // Forgets where asset names were found; call after changing the contents
     // of an asset folder.
     void purgeCachedEntries() { assetHits_.clear(); }
