@@ -88,7 +88,13 @@ public:
 
     // Forgets where asset names were found; call after changing the contents
     // of an asset folder.
-    void purgeCachedEntries() { assetHits_.clear(); }
+    void purgeCachedEntries() {
+        assetHits_.clear();
+        ++lookupGeneration_;
+    }
+    // Changes whenever the folders are set or the lookups purged, so a loader
+    // that remembers names it could not load knows to ask again.
+    uint64_t lookupGeneration() const { return lookupGeneration_; }
 
 private:
     FileUtils();
@@ -104,6 +110,7 @@ private:
     // Names found in an asset folder; assets do not move during a run, but a
     // hit is still checked before it is used.
     mutable std::unordered_map<std::string, std::string> assetHits_;
+    uint64_t lookupGeneration_ = 0;
     mutable std::string lastWriteFailure_;  // folder and reason of the last failed write
 };
 

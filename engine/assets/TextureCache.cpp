@@ -39,6 +39,10 @@ Texture2D* TextureCache::addImage(const std::string& name) {
 }
 
 Texture2D* TextureCache::refused(const std::string& key, const std::string& name, const std::string& why) {
+    if (const uint64_t now = FileUtils::getInstance().lookupGeneration(); now != refusedGeneration_) {
+        refusedFiles_.clear();  // other folders, or changed ones: each file is news again
+        refusedGeneration_ = now;
+    }
     if (refusedFiles_.insert(key).second) log("Image: cannot load \"%s\": %s", name.c_str(), why.c_str());
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,8 +22,8 @@ public:
 
     // The texture of a picture file found by asset name; nullptr when it is
     // missing, too large or not a readable PNG. That is logged once per file
-    // (per name while it is missing): a scene may ask for the same picture a
-    // hundred times.
+    // (per name while it is missing) until the asset folders change: a scene
+    // may ask for the same picture a hundred times.
     Texture2D* addImage(const std::string& name);
     // Caches a texture of an image under `key` (replacing what was there).
     Texture2D* addImage(Image* image, const std::string& key);
@@ -47,6 +48,7 @@ private:
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
     // Keys (full paths, or names not found) of pictures already logged as refused.
     std::unordered_set<std::string> refusedFiles_;
+    uint64_t refusedGeneration_ = 0;  // FileUtils' lookup generation they were seen in
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,7 +19,7 @@ public:
     // A TrueType file found by asset name; nullptr when it is missing, not a
     // font, or draws no glyph of a test string (a file cut short opens but
     // draws blank). Each such file is logged once, by name, and not tried
-    // again while it stays so.
+    // again until the asset folders change.
     cairo_font_face_t* fontFromFile(const std::string& name);
     // An installed font by family name ("Arial"), as fontconfig matches it;
     // an unknown family gives fontconfig's closest match, never nullptr
@@ -38,6 +39,7 @@ private:
     std::unordered_map<std::string, cairo_font_face_t*> byFamily_;
     // Full paths (or names not found) of font files already logged as unusable.
     std::unordered_set<std::string> refused_;
+    uint64_t refusedGeneration_ = 0;  // FileUtils' lookup generation they were seen in
 };
 
 }  // namespace engine

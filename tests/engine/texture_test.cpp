@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions/Animate.h"
+#include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/render/Canvas.h"
@@ -87,6 +88,10 @@ TEST_F(TextureTest, APictureThatCannotBeLoadedIsNamedOncePerFile) {
         }
         EXPECT_EQ(logs.count({name}), 1);
     }
+    // Once the folders are looked at afresh, a refused file is news again.
+    FileUtils::getInstance().purgeCachedEntries();
+    Sprite::create("Dot_Garbage.png");
+    EXPECT_EQ(logs.count({"Dot_Garbage.png"}), 2);
     // Written afterwards, the picture loads like any other.
     files.asset("Dot_Missing.png", good);
     EXPECT_NE(TextureCache::getInstance()->addImage("Dot_Missing.png"), nullptr);
