@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,13 +35,21 @@ public:
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
 
+    static constexpr size_t kNoSizeLimit = SIZE_MAX;
     // Whole file contents; empty plus one log line naming the file when it is
-    // missing, refused or unreadable.
-    std::vector<unsigned char> getDataFromFile(const std::string& name) const;
-    std::string getStringFromFile(const std::string& name) const;
+    // missing, refused, not a regular file, unreadable or larger than
+    // `maxBytes`. The size is taken from the file system before anything is
+    // read, so a file of gigabytes costs no memory.
+    std::vector<unsigned char> getDataFromFile(const std::string& name, size_t maxBytes = kNoSizeLimit) const;
+    std::string getStringFromFile(const std::string& name, size_t maxBytes = kNoSizeLimit) const;
+    // The same read without the log line: empty on success, else what went
+    // wrong, for a loader that names the file in its own line.
+    std::string readFile(const std::string& name, std::vector<unsigned char>& out,
+                         size_t maxBytes = kNoSizeLimit) const;
 
-    // Property lists, XML or binary. A missing, empty or malformed file, or one
-    // whose root is of the other kind, gives an empty result and one log line.
+    // Property lists, XML or binary. A missing, empty or malformed file, one
+    // larger than PlistLimits::kMaxFileBytes, or one whose root is of the
+    // other kind, gives an empty result and one log line.
     ValueMap getValueMapFromFile(const std::string& name) const;
     ValueVector getValueVectorFromFile(const std::string& name) const;
     // The root of a property list (a map or a vector); false, with one log line
@@ -65,17 +75,32 @@ public:
     // inside it); assets are never removed.
     bool removeFile(const std::string& name) const;
 
+    // The atomic writer's temporary file for the file `fileName` (no folder):
+    // a hidden sibling ".NAME.XXXXXX", whose six X's mkstemp replaces with
+    // letters and digits. A write killed before its rename leaves it behind.
+    static std::string temporaryPatternFor(const std::string& fileName);
+    // Whether an entry name of a folder is such a leftover (".NAME.abc123").
+    static bool isTemporaryName(const std::string& entryName);
+    // Deletes the leftovers of interrupted writes (regular files named as
+    // above) at the top of the writable folder, with one log line when there
+    // were any. For start-up, before anything writes there; returns how many.
+    int removeInterruptedWrites() const;
+
     // Forgets where asset names were found; call after changing the contents
     // of an asset folder.
-    void purgeCachedEntries() { assetHits_.clear(); }
+    void purgeCachedEntries() {
+        assetHits_.clear();
+        ++lookupGeneration_;
+    }
+    // Changes whenever the folders are set or the lookups purged, so a loader
+    // that remembers names it could not load knows to ask again.
+    uint64_t lookupGeneration() const { return lookupGeneration_; }
 
 private:
     FileUtils();
 
     enum class Lookup { Found, Missing, Refused };
     Lookup resolve(const std::string& name, std::string& fullPath) const;
-    // Reads the whole file; returns null on success, else what went wrong.
-    const char* readWhole(const std::string& name, std::vector<unsigned char>& out) const;
     bool insideKnownFolder(const std::string& absolute) const;
     // Logs a failed write (once for a run of the same failure); returns false.
     bool writeFailed(const std::string& name, const std::string& folder, const std::string& why) const;
@@ -85,6 +110,7 @@ private:
     // Names found in an asset folder; assets do not move during a run, but a
     // hit is still checked before it is used.
     mutable std::unordered_map<std::string, std::string> assetHits_;
+    uint64_t lookupGeneration_ = 0;
     mutable std::string lastWriteFailure_;  // folder and reason of the last failed write
 };
 

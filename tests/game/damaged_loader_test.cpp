@@ -9,6 +9,7 @@
 #include "kit/GB2ShapeCache.h"
 #include "kit/Physics.h"
 #include "support/Reproducers.h"
+#include "support/SparseFiles.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -121,5 +122,19 @@ TEST(DamagedStringFiles, ATranslationFileTheLibraryWouldAbortOnGivesTheEnglishKe
     ASSERT_NE(towerPositions, nullptr);
     EXPECT_TRUE(towerPositions->empty());
     EXPECT_EQ(logs.count({"MultiLanguage.plist", "NUL character in a key"}), 1);
+    EXPECT_STREQ(VeskMultiLanguageString("Play"), "Play");
+}
+
+// A gigabyte of translations in a copy of the pack was read whole (and ran
+// out of memory under a modest limit) before its size was found too large.
+TEST(DamagedStringFiles, AHugeTranslationFileIsRefusedUnreadAndTheEnglishKeysShow) {
+    FileSandbox box;
+    LogCapture logs;
+    testsupport::sparseFile(box.assetsPath() + "MultiLanguage.plist", testsupport::kGiB);
+    const long grown = testsupport::peakMemoryGrowth(LoadTranslatedStrings);
+    EXPECT_LT(grown, 64L << 20);
+    ASSERT_NE(towerPositions, nullptr);
+    EXPECT_TRUE(towerPositions->empty());
+    EXPECT_EQ(logs.count({"MultiLanguage.plist", "too large"}), 1);
     EXPECT_STREQ(VeskMultiLanguageString("Play"), "Play");
 }
