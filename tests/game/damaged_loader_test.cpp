@@ -114,6 +114,19 @@ TEST(DamagedShapeFiles, AFixtureTooFarOutForItsSizeIsLeftOutOfAMovingBodyOnly) {
     EXPECT_EQ(fixturesAfterAFall("c"), 1);
 }
 
+// Telling an empty shape file from a damaged one must not read a huge one
+// whole after the property-list loader has refused it by its size.
+TEST(DamagedShapeFiles, AHugeShapeFileIsRefusedUnread) {
+    FileSandbox box;
+    LogCapture logs;
+    testsupport::sparseFile(box.assetsPath() + "huge.plist", testsupport::kGiB);
+    const long grown =
+        testsupport::peakMemoryGrowth([] { GB2ShapeCache::getInstance()->addShapesWithFile("huge.plist"); });
+    EXPECT_LT(grown, 64L << 20);
+    EXPECT_EQ(logs.count({"huge.plist", "too large"}), 1);
+    EXPECT_EQ(logs.count({"Shape-file not found: huge.plist"}), 1);
+}
+
 TEST(DamagedStringFiles, ATranslationFileTheLibraryWouldAbortOnGivesTheEnglishKeys) {
     FileSandbox box;
     LogCapture logs;
