@@ -25,7 +25,8 @@ bool leaveFor(engine::Scene* next, const std::function<void()>& leaving = {});
 // map could not be built: the scene's timers run on.
 bool leaveForMapByBackKey(engine::Node* scene);
 
-// The level map, where every phase's menu button and back key lead.
+// The level map, where the menu's Play and every phase's menu button and back
+// key lead.
 engine::Scene* buildLevelMap();
 // Puts `factory` in the level map's place and returns the one there before;
 // a test that swaps it puts the previous one back.

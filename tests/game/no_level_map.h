@@ -1,7 +1,8 @@
 #pragma once
 
-// While one lives, the level map cannot be built: every phase's way back to
-// it fails as an out-of-memory build would, and the scene has to stay.
+// While one lives, the level map cannot be built: the menu's Play and every
+// phase's way back to it fail as an out-of-memory build would, and the scene
+// has to stay.
 
 #include "kit/SceneExit.h"
 

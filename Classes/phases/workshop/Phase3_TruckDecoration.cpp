@@ -9,11 +9,10 @@
 #include "kit/HintAnimation.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
+#include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
-#include "menus/Levelscreen.h"
 #include "menus/PhaseTable.h"
-#include "phases/workshop/WorkshopKit.h"
 
 using namespace engine;
 
@@ -116,12 +115,11 @@ void Phase3_TruckDecoration::stayInScene(const char* reason) {
     EnabledKeyBack();
 }
 
-void Phase3_TruckDecoration::leaveFor(Scene* scene, const char* what) {
-    if (!workshop::leaveThroughRoundFade(scene))
-        stayInScene((std::string(what) + " could not be built").c_str());
+void Phase3_TruckDecoration::leaveOrStay(Scene* next, const char* what) {
+    if (!leaveFor(next)) stayInScene((std::string(what) + " could not be built").c_str());
 }
 
-void Phase3_TruckDecoration::viewReplace() { leaveFor(Levelscreen::createScene(), "the level map"); }
+void Phase3_TruckDecoration::viewReplace() { leaveOrStay(buildLevelMap(), "the level map"); }
 
 void Phase3_TruckDecoration::NextRedirect() {
     PhaseFactory factory = phaseForHouse(kCatchHouse);
@@ -129,7 +127,7 @@ void Phase3_TruckDecoration::NextRedirect() {
         stayInScene("the catch phase is not built yet");
         return;
     }
-    leaveFor(factory(), "the catch phase");
+    leaveOrStay(factory(), "the catch phase");
 }
 
 void Phase3_TruckDecoration::onKeyReleased(EventKeyboard::KeyCode code, Event* event) {
@@ -145,10 +143,7 @@ void Phase3_TruckDecoration::onKeyReleased(EventKeyboard::KeyCode code, Event* e
         audio->stopAllEffects();
         closeChecklist(true);
     } else {
-        Touch_Disable();
-        unscheduleAllCallbacks();
-        audio->stopAllEffects();
-        leaveFor(Levelscreen::createScene(), "the level map");
+        if (!leaveForMapByBackKey(this)) stayInScene("the level map could not be built");
         return;
     }
     Touch_Disable();

@@ -164,8 +164,9 @@ private:
     void slideStoryOut();
     void closeChecklist(bool withSound);
     void closePhotoPopup();
-    // Leaves for `scene` through the round fade, or stays when it is null.
-    void leaveFor(engine::Scene* scene, const char* what);
+    // Leaves for `next` through the round fade, or stays, saying that `what`
+    // could not be built, when it is null.
+    void leaveOrStay(engine::Scene* next, const char* what);
     void stayInScene(const char* reason);
     void saveTruckForFinalScene();
 
