@@ -107,16 +107,16 @@ void sortIceCream(const Canvas& c, double x, double y, double w, double h, const
 void cone(const Canvas& c, double w, double h, const Colour& tint) {
     cairo_t* cr = c.cr();
     double rim = 0.1 * h;
-    cairo_move_to(cr, 0.14 * w, rim);
-    cairo_line_to(cr, 0.86 * w, rim);
-    cairo_line_to(cr, 0.5 * w, h - 2);
-    cairo_close_path(cr);
+    auto body = [&] {
+        cairo_move_to(cr, 0.14 * w, rim);
+        cairo_line_to(cr, 0.86 * w, rim);
+        cairo_line_to(cr, 0.5 * w, h - 2);
+        cairo_close_path(cr);
+    };
+    body();
     c.fillAndEdge(tint, 2);
     cairo_save(cr);
-    cairo_move_to(cr, 0.14 * w, rim);
-    cairo_line_to(cr, 0.86 * w, rim);
-    cairo_line_to(cr, 0.5 * w, h - 2);
-    cairo_close_path(cr);
+    body();
     cairo_clip(cr);
     c.colour(tint.darker(0.3));
     cairo_set_line_width(cr, 3);

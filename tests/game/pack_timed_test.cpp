@@ -73,11 +73,14 @@ TEST_P(PackTimedTest, TheTimeBarFillsOverItsTrack) {
 
 // What the labels draw is found by drawing the screen with and without them;
 // under it the screen must be one plain colour, and the fill must be clear of it.
-TEST_P(PackTimedTest, TheScoreLabelsReadOnAPlainBoardBesideTheBar) {
+// The rounds that keep a score (the maze has none).
+class PackScoredTest : public PackTimedTest {};
+
+TEST_P(PackScoredTest, TheScoreLabelsReadOnAPlainBoardBesideTheBar) {
     TimedRound* round = enter();
     ASSERT_NE(round, nullptr);
     const std::vector<Label*> labels = GetParam().labels(round);
-    if (labels.empty()) GTEST_SKIP() << "no score labels";
+    ASSERT_EQ(labels.size(), 2u);
     round->storyLayer->setVisible(false);
     const Size window{768, 1024};
     RefPtr<Image> with = renderSceneToImage(harness.scene(), window);
@@ -124,12 +127,13 @@ TEST_P(PackTimedTest, TheCountdownDigitsFillTheirDiscs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rounds, PackTimedTest,
-    ::testing::Values(timedCase<Phase4_fruitCollect>("catch", &Phase4_fruitCollect::progressBack, 7.2),
-                      timedCase<phase_joystick>("maze", &phase_joystick::progressBarBack, 7.0),
-                      timedCase<Phase7_icecreamArrange>("sorting", &Phase7_icecreamArrange::progressBack,
-                                                        8.0)),
-    [](const auto& info) { return std::string(info.param.name); });
+const TimedCase kCatch = timedCase<Phase4_fruitCollect>("catch", &Phase4_fruitCollect::progressBack, 7.2);
+const TimedCase kMaze = timedCase<phase_joystick>("maze", &phase_joystick::progressBarBack, 7.0);
+const TimedCase kSorting =
+    timedCase<Phase7_icecreamArrange>("sorting", &Phase7_icecreamArrange::progressBack, 8.0);
+std::string caseName(const ::testing::TestParamInfo<TimedCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, PackTimedTest, ::testing::Values(kCatch, kMaze, kSorting), caseName);
+INSTANTIATE_TEST_SUITE_P(Rounds, PackScoredTest, ::testing::Values(kCatch, kSorting), caseName);
 
 }  // namespace
