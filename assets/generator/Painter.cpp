@@ -9,6 +9,7 @@
 
 #include "Canvas.h"
 #include "MazeLayout.h"
+#include "ScenePainters.h"
 
 namespace assetgen {
 
@@ -556,6 +557,12 @@ void card(const Picture& p) {
     p.canvas.fillAndEdge(p.tint.lighter(0.35), 8);
 }
 
+// The painters of ScenePainters.h, which take the picture's parts.
+template <void (*paint)(const ScenePicture&)>
+void scenePainter(const Picture& p) {
+    paint({p.manifest, p.entry, p.canvas, p.tint});
+}
+
 using Painter = std::function<void(const Picture&)>;
 
 const std::map<std::string, Painter>& painters() {
@@ -603,6 +610,15 @@ const std::map<std::string, Painter>& painters() {
         {"pump", pump},
         {"maze-walls", [](const Picture& p) { maze(p, true); }},
         {"maze-floor", [](const Picture& p) { maze(p, false); }},
+        {"sort-stand", scenePainter<paintSortStand>},
+        {"sort-cone", scenePainter<paintSortCone>},
+        {"icecream-part", scenePainter<paintIceCreamPart>},
+        {"outfit", scenePainter<paintOutfit>},
+        {"none-thumb", scenePainter<paintNoneThumb>},
+        {"countdown", scenePainter<paintCountdown>},
+        {"score-track", scenePainter<paintScoreTrack>},
+        {"board", scenePainter<paintBoard>},
+        {"chili", scenePainter<paintChili>},
     };
     return table;
 }
