@@ -7,6 +7,7 @@
 #include "cleaning_test_fixture.h"
 #include "engine/assets/TextureCache.h"
 #include "kit/KitCreate.h"
+#include "kit/SceneKit.h"
 #include "menus/Levelscreen.h"
 #include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"

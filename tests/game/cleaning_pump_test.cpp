@@ -9,6 +9,7 @@
 #include "engine/scene/ParticleSystemQuad.h"
 #include "kit/HintAnimation.h"
 #include "kit/ParticleSetup.h"
+#include "kit/SceneKit.h"
 #include "menus/MenuKit.h"
 
 using namespace engine;

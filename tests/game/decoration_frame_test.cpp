@@ -13,6 +13,7 @@
 #include "kit/HintAnimation.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
+#include "kit/SceneKit.h"
 #include "kit/TransitionRoundFade.h"
 #include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"

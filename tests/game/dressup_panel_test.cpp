@@ -9,6 +9,7 @@
 #include "engine/platform/Random.h"
 #include "frame/Globals.h"
 #include "kit/ParticleSetup.h"
+#include "kit/SceneKit.h"
 #include "menus/MenuKit.h"
 
 using namespace engine;

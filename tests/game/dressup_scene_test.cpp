@@ -15,6 +15,7 @@
 #include "frame/Globals.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
+#include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
 #include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"

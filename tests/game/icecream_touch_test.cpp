@@ -11,6 +11,7 @@
 #include "icecream_test_fixture.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
+#include "kit/SceneKit.h"
 #include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
 #include "png_header.h"

@@ -7,6 +7,7 @@
 #include "engine/scene/ProgressTimer.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
+#include "kit/SceneKit.h"
 #include "maze_test_fixture.h"
 #include "menus/Levelscreen.h"
 #include "menus/MenuKit.h"

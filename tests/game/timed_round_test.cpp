@@ -10,6 +10,7 @@
 #include "catch_test_fixture.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "kit/KitCreate.h"
+#include "kit/SceneKit.h"
 #include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
 
