@@ -81,7 +81,7 @@ void outlinePath(const WorkshopSheet& s) {
 
 void paintDirt(const WorkshopSheet& s) {
     cairo_t* cr = s.canvas.cr();
-    const double w = width(s), h = height(s), corner = std::min(w, h) * 0.12;
+    const double w = width(s), h = height(s), corner = std::min(w, h) * 0.04;
     s.canvas.roundedRect(0, 0, w, h, corner);
     s.canvas.colour(kDirtBrown.mixed(s.tint, 0.08));
     cairo_fill_preserve(cr);
