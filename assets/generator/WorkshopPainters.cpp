@@ -117,7 +117,7 @@ void paintGlass(const WorkshopSheet& s) {
         }
         cairo_stroke(cr);
     }
-    // Each piece's place: a dark hole of the piece's own outline, edged and numbered.
+    // Each piece's place: a dark hole of the piece's own outline, edged and numbered as the piece.
     int number = 0;
     for (const json& target : s.entry.value("targets", json::array())) {
         ++number;
@@ -136,7 +136,7 @@ void paintGlass(const WorkshopSheet& s) {
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
         cairo_set_dash(cr, nullptr, 0, 0);
-        s.canvas.label(std::to_string(number), centre[0] - 20, centre[1] - 20, 40, 40);
+        s.canvas.label(piece->value("text", std::to_string(number)), centre[0] - 20, centre[1] - 20, 40, 40);
     }
     if (number) nameLabel(s, w * 0.1, h * 0.92, w * 0.8, h * 0.07);
 }
