@@ -4,12 +4,12 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <random>
 #include <stdexcept>
 
 #include "Canvas.h"
 #include "MazeLayout.h"
 #include "ScenePainters.h"
+#include "WorkshopPainters.h"
 
 namespace assetgen {
 
@@ -283,62 +283,6 @@ void cloud(const Picture& p) {
 
 void tyre(const Picture& p) { wheel(p, p.cx, p.cy, p.m() / 2 - 2, p.variant * M_PI / 8); }
 
-// Glass: pale and see-through; broken glass carries cracks.
-void glass(const Picture& p) {
-    p.canvas.roundedRect(2, 2, p.w - 4, p.h - 4, p.m() * 0.1);
-    p.canvas.fillAndEdge(parseColour("#A8DADC").mixed(p.tint, 0.2).withAlpha(0.7), 3);
-    if (p.entry.value("broken", false)) {
-        cairo_t* cr = p.cr();
-        p.canvas.colour(kInk.withAlpha(0.8));
-        cairo_set_line_width(cr, 2);
-        const double rays[][2] = {{0.05, 0.1}, {0.95, 0.3}, {0.8, 0.95}, {0.1, 0.8}, {0.5, 0.02}};
-        for (const auto& r : rays) {
-            cairo_move_to(cr, p.w * 0.45, p.h * 0.5);
-            cairo_line_to(cr, p.w * r[0], p.h * r[1]);
-        }
-        cairo_stroke(cr);
-    }
-}
-
-// Glass pieces and their places: one outline per piece number, so piece k fits target k.
-void shard(const Picture& p) {
-    std::mt19937 rng(1000 + p.variant);
-    std::uniform_real_distribution<double> jitter(0.0, 0.18);
-    const double corners[][2] = {{0, 0}, {0.5, 0}, {1, 0}, {1, 0.5}, {1, 1}, {0.5, 1}, {0, 1}, {0, 0.5}};
-    cairo_t* cr = p.cr();
-    for (int i = 0; i < 8; ++i) {
-        double jx = corners[i][0] < 0.5 ? jitter(rng) : corners[i][0] > 0.5 ? -jitter(rng) : 0;
-        double jy = corners[i][1] < 0.5 ? jitter(rng) : corners[i][1] > 0.5 ? -jitter(rng) : 0;
-        double x = 2 + (p.w - 4) * (corners[i][0] + jx), y = 2 + (p.h - 4) * (corners[i][1] + jy);
-        i ? cairo_line_to(cr, x, y) : cairo_move_to(cr, x, y);
-    }
-    cairo_close_path(cr);
-    if (p.entry.value("shadow", false)) {
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
-        cairo_fill(cr);
-    } else {
-        p.canvas.fillAndEdge(parseColour("#A8DADC").mixed(p.tint, 0.3).withAlpha(0.8), 2);
-    }
-}
-
-// Dirt: overlapping brown blobs, the spot to be rubbed or wiped away.
-void dirt(const Picture& p) {
-    std::mt19937 rng(77 + p.variant);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    cairo_t* cr = p.cr();
-    cairo_push_group(cr);
-    p.canvas.ellipse(p.cx, p.cy, p.w * 0.42, p.h * 0.4);
-    for (int i = 0; i < 9; ++i) {
-        double a = u(rng) * 2 * M_PI, d = 0.15 + 0.2 * u(rng);
-        p.canvas.ellipse(p.cx + std::cos(a) * p.w * d, p.cy + std::sin(a) * p.h * d,
-                         p.w * (0.1 + 0.1 * u(rng)), p.h * (0.1 + 0.1 * u(rng)));
-    }
-    p.canvas.colour(parseColour("#6B4226"));
-    cairo_fill(cr);
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, 0.85);
-}
-
 void ring(const Picture& p) {
     p.canvas.ellipse(p.cx, p.cy, p.w / 2 - 5, p.h / 2 - 5);
     p.canvas.colour(p.tint);
@@ -565,6 +509,10 @@ void scenePainter(const Picture& p) {
 
 using Painter = std::function<void(const Picture&)>;
 
+Painter workshop(void (*paint)(const WorkshopSheet&)) {
+    return [paint](const Picture& p) { paint({p.manifest, p.entry, p.canvas, p.tint}); };
+}
+
 const std::map<std::string, Painter>& painters() {
     static const std::map<std::string, Painter> table = {
         {"rect", rect},
@@ -592,9 +540,19 @@ const std::map<std::string, Painter>& painters() {
         {"balloon", balloon},
         {"cloud", cloud},
         {"tyre", tyre},
-        {"glass", glass},
-        {"shard", shard},
-        {"dirt", dirt},
+        {"valve-tyre",
+         [](const Picture& p) {
+             tyre(p);
+             workshop(paintValve)(p);
+         }},
+        {"glass", workshop(paintGlass)},
+        {"shard", workshop(paintShard)},
+        {"dirt", workshop(paintDirt)},
+        {"wax", workshop(paintWax)},
+        {"towel", workshop(paintTowel)},
+        {"cab-truck", workshop(paintCabTruck)},
+        {"body", workshop(paintBody)},
+        {"body-trim", workshop(paintBodyTrim)},
         {"ring", ring},
         {"gauge", gauge},
         {"needle", needle},

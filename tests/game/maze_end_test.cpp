@@ -7,9 +7,9 @@
 #include "engine/scene/ProgressTimer.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
+#include "kit/SceneKit.h"
 #include "maze_test_fixture.h"
 #include "menus/Levelscreen.h"
-#include "kit/SceneKit.h"
 
 using namespace engine;
 using menus_test::centreOnScreen;
