@@ -501,15 +501,10 @@ void card(const Picture& p) {
     p.canvas.fillAndEdge(p.tint.lighter(0.35), 8);
 }
 
-// The painters of ScenePainters.h, which take the picture's parts.
-template <void (*paint)(const ScenePicture&)>
-void scenePainter(const Picture& p) {
-    paint({p.manifest, p.entry, p.canvas, p.tint});
-}
-
 using Painter = std::function<void(const Picture&)>;
 
-Painter workshop(void (*paint)(const WorkshopSheet&)) {
+// The painters of WorkshopPainters.h and ScenePainters.h, which take the picture's parts.
+Painter sheet(void (*paint)(const Sheet&)) {
     return [paint](const Picture& p) { paint({p.manifest, p.entry, p.canvas, p.tint}); };
 }
 
@@ -543,16 +538,16 @@ const std::map<std::string, Painter>& painters() {
         {"valve-tyre",
          [](const Picture& p) {
              tyre(p);
-             workshop(paintValve)(p);
+             sheet(paintValve)(p);
          }},
-        {"glass", workshop(paintGlass)},
-        {"shard", workshop(paintShard)},
-        {"dirt", workshop(paintDirt)},
-        {"wax", workshop(paintWax)},
-        {"towel", workshop(paintTowel)},
-        {"cab-truck", workshop(paintCabTruck)},
-        {"body", workshop(paintBody)},
-        {"body-trim", workshop(paintBodyTrim)},
+        {"glass", sheet(paintGlass)},
+        {"shard", sheet(paintShard)},
+        {"dirt", sheet(paintDirt)},
+        {"wax", sheet(paintWax)},
+        {"towel", sheet(paintTowel)},
+        {"cab-truck", sheet(paintCabTruck)},
+        {"body", sheet(paintBody)},
+        {"body-trim", sheet(paintBodyTrim)},
         {"ring", ring},
         {"gauge", gauge},
         {"needle", needle},
@@ -568,15 +563,15 @@ const std::map<std::string, Painter>& painters() {
         {"pump", pump},
         {"maze-walls", [](const Picture& p) { maze(p, true); }},
         {"maze-floor", [](const Picture& p) { maze(p, false); }},
-        {"sort-stand", scenePainter<paintSortStand>},
-        {"sort-cone", scenePainter<paintSortCone>},
-        {"icecream-part", scenePainter<paintIceCreamPart>},
-        {"outfit", scenePainter<paintOutfit>},
-        {"none-thumb", scenePainter<paintNoneThumb>},
-        {"countdown", scenePainter<paintCountdown>},
-        {"score-track", scenePainter<paintScoreTrack>},
-        {"board", scenePainter<paintBoard>},
-        {"chili", scenePainter<paintChili>},
+        {"sort-stand", sheet(paintSortStand)},
+        {"sort-cone", sheet(paintSortCone)},
+        {"icecream-part", sheet(paintIceCreamPart)},
+        {"outfit", sheet(paintOutfit)},
+        {"none-thumb", sheet(paintNoneThumb)},
+        {"countdown", sheet(paintCountdown)},
+        {"score-track", sheet(paintScoreTrack)},
+        {"board", sheet(paintBoard)},
+        {"chili", sheet(paintChili)},
     };
     return table;
 }

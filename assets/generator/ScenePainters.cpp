@@ -29,7 +29,7 @@ const json& entryNamed(const Manifest& manifest, const std::string& name, const 
 }
 
 // Thumbnails: a light card with a rim in the picture's own colour, so dark and light items read.
-void card(const ScenePicture& p, const Colour& rim) {
+void card(const Sheet& p, const Colour& rim) {
     double w = p.canvas.width(), h = p.canvas.height();
     p.canvas.roundedRect(2, 2, w - 4, h - 4, std::min(w, h) * 0.16);
     p.canvas.colour(kCard);
@@ -192,7 +192,7 @@ void iceCreamPart(const Canvas& c, const std::string& part, double w, double h, 
 
 }  // namespace
 
-void paintSortStand(const ScenePicture& p) {
+void paintSortStand(const Sheet& p) {
     const Canvas& c = p.canvas;
     double w = c.width(), h = c.height();
     cairo_t* cr = c.cr();
@@ -216,11 +216,11 @@ void paintSortStand(const ScenePicture& p) {
     c.fillAndEdge(p.tint.darker(0.35), 2);
 }
 
-void paintSortCone(const ScenePicture& p) {
+void paintSortCone(const Sheet& p) {
     sortIceCream(p.canvas, 0, 0, p.canvas.width(), p.canvas.height(), p.tint, p.entry.value("style", 1));
 }
 
-void paintIceCreamPart(const ScenePicture& p) {
+void paintIceCreamPart(const Sheet& p) {
     const Canvas& c = p.canvas;
     if (!p.entry.contains("of")) {
         iceCreamPart(c, p.entry.at("part"), c.width(), c.height(), p.tint, p.entry.value("variant", 0));
@@ -240,7 +240,7 @@ void paintIceCreamPart(const ScenePicture& p) {
     });
 }
 
-void paintOutfit(const ScenePicture& p) {
+void paintOutfit(const Sheet& p) {
     const Canvas& c = p.canvas;
     const std::string who = p.entry.at("name");
     const json& skeleton = entryNamed(p.manifest, p.entry.at("skeleton"), who.c_str());
@@ -264,7 +264,7 @@ void paintOutfit(const ScenePicture& p) {
     });
 }
 
-void paintNoneThumb(const ScenePicture& p) {
+void paintNoneThumb(const Sheet& p) {
     const Canvas& c = p.canvas;
     double w = c.width(), h = c.height();
     card(p, {0.5, 0.5, 0.5, 1});
@@ -280,7 +280,7 @@ void paintNoneThumb(const ScenePicture& p) {
     c.label("none", 0.08 * w, 0.7 * h, 0.84 * w, 0.24 * h);
 }
 
-void paintCountdown(const ScenePicture& p) {
+void paintCountdown(const Sheet& p) {
     const Canvas& c = p.canvas;
     double w = c.width(), h = c.height();
     cairo_t* cr = c.cr();
@@ -305,7 +305,7 @@ void paintCountdown(const ScenePicture& p) {
     cairo_fill(cr);
 }
 
-void paintScoreTrack(const ScenePicture& p) {
+void paintScoreTrack(const Sheet& p) {
     const Canvas& c = p.canvas;
     double w = c.width(), h = c.height();
     double plate = p.entry.value("plate", 0.0);
@@ -321,7 +321,7 @@ void paintScoreTrack(const ScenePicture& p) {
     c.fillAndEdge(p.tint.darker(0.55), 3);
 }
 
-void paintBoard(const ScenePicture& p) {
+void paintBoard(const Sheet& p) {
     const Canvas& c = p.canvas;
     double w = c.width(), h = c.height();
     c.roundedRect(2.5, 2.5, w - 5, h - 5, std::min(w, h) * 0.25);
@@ -332,7 +332,7 @@ void paintBoard(const ScenePicture& p) {
     cairo_stroke(c.cr());
 }
 
-void paintChili(const ScenePicture& p) {
+void paintChili(const Sheet& p) {
     const Canvas& c = p.canvas;
     double w = c.width(), h = c.height();
     cairo_t* cr = c.cr();

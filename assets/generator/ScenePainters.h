@@ -3,39 +3,29 @@
 // digits, the timed rounds' score boards and bar tracks and the catch's falling items.
 #pragma once
 
-#include "Canvas.h"
-#include "Manifest.h"
+#include "Sheet.h"
 
 namespace assetgen {
 
-// What a scene painter gets: the manifest (for pictures drawn after another entry, such as a
-// thumbnail after its skeleton slot), the entry, the canvas and the entry's own colour.
-struct ScenePicture {
-    const Manifest& manifest;
-    const json& entry;
-    const Canvas& canvas;
-    Colour tint;
-};
-
 // "sort-stand": a stand in its group's colour showing the group's three ice creams.
-void paintSortStand(const ScenePicture& p);
+void paintSortStand(const Sheet& p);
 // "sort-cone": one ice cream of a sorting group; "style" 1..3 tells the three of a group apart.
-void paintSortCone(const ScenePicture& p);
+void paintSortCone(const Sheet& p);
 // "icecream-part": a cone, a scoop or a topping ("part") that stacks on the others at the places
 // the stand and the final scene give them; "thumb": true draws it on a thumbnail card.
-void paintIceCreamPart(const ScenePicture& p);
+void paintIceCreamPart(const Sheet& p);
 // "outfit": the picture of a skeleton slot ("skeleton", "slot") as the atlas draws it, on a
 // thumbnail card unless "card" is false.
-void paintOutfit(const ScenePicture& p);
+void paintOutfit(const Sheet& p);
 // "none-thumb": the thumbnail that takes a piece of clothing off.
-void paintNoneThumb(const ScenePicture& p);
+void paintNoneThumb(const Sheet& p);
 // "countdown": a disc with the entry's "text" as large as the disc holds.
-void paintCountdown(const ScenePicture& p);
+void paintCountdown(const Sheet& p);
 // "score-track": a bar's track, with a light "plate" of that many pixels at its left for the
 // score labels; "board": a plain light board for labels.
-void paintScoreTrack(const ScenePicture& p);
-void paintBoard(const ScenePicture& p);
+void paintScoreTrack(const Sheet& p);
+void paintBoard(const Sheet& p);
 // "chili": a red pepper, unlike every ingredient.
-void paintChili(const ScenePicture& p);
+void paintChili(const Sheet& p);
 
 }  // namespace assetgen

@@ -17,11 +17,11 @@ const Colour kGlassBlue = parseColour("#A8DADC");
 const Colour kDirtBrown = parseColour("#6B4226");
 const Colour kMarkYellow = parseColour("#FFD166");
 
-double width(const WorkshopSheet& s) { return s.canvas.width(); }
-double height(const WorkshopSheet& s) { return s.canvas.height(); }
+double width(const Sheet& s) { return s.canvas.width(); }
+double height(const Sheet& s) { return s.canvas.height(); }
 
 // A design offset from the picture's centre (y up) as a pixel position.
-std::array<double, 2> fromCentre(const WorkshopSheet& s, const json& offset) {
+std::array<double, 2> fromCentre(const Sheet& s, const json& offset) {
     auto o = pair(offset);
     return {width(s) / 2 + o[0], height(s) / 2 - o[1]};
 }
@@ -41,7 +41,7 @@ void shardPath(cairo_t* cr, double x, double y, double w, double h, int variant)
 }
 
 // A small cross in a ring: the point a tool works at.
-void workingMark(const WorkshopSheet& s, double x, double y, double r) {
+void workingMark(const Sheet& s, double x, double y, double r) {
     cairo_t* cr = s.canvas.cr();
     s.canvas.ellipse(x, y, r, r);
     s.canvas.colour(kInk);
@@ -57,12 +57,12 @@ void workingMark(const WorkshopSheet& s, double x, double y, double r) {
 
 // The picture's name in a box of its own, for pictures whose middle shows what they are for (their
 // entries say "label": false).
-void nameLabel(const WorkshopSheet& s, double x, double y, double w, double h) {
+void nameLabel(const Sheet& s, double x, double y, double w, double h) {
     s.canvas.label(s.entry.value("text", s.entry.at("name").get<std::string>()), x, y, w, h);
 }
 
 // The entry's "outline" (design points) as a closed path in the picture, centred on "at".
-void outlinePath(const WorkshopSheet& s) {
+void outlinePath(const Sheet& s) {
     auto at = pair(s.entry.at("at"));
     cairo_t* cr = s.canvas.cr();
     bool first = true;
@@ -79,7 +79,7 @@ void outlinePath(const WorkshopSheet& s) {
 
 }  // namespace
 
-void paintDirt(const WorkshopSheet& s) {
+void paintDirt(const Sheet& s) {
     cairo_t* cr = s.canvas.cr();
     const double w = width(s), h = height(s), corner = std::min(w, h) * 0.04;
     s.canvas.roundedRect(0, 0, w, h, corner);
@@ -102,7 +102,7 @@ void paintDirt(const WorkshopSheet& s) {
     cairo_stroke(cr);
 }
 
-void paintGlass(const WorkshopSheet& s) {
+void paintGlass(const Sheet& s) {
     cairo_t* cr = s.canvas.cr();
     const double w = width(s), h = height(s);
     s.canvas.roundedRect(2, 2, w - 4, h - 4, std::min(w, h) * 0.1);
@@ -141,7 +141,7 @@ void paintGlass(const WorkshopSheet& s) {
     if (number) nameLabel(s, w * 0.1, h * 0.92, w * 0.8, h * 0.07);
 }
 
-void paintShard(const WorkshopSheet& s) {
+void paintShard(const Sheet& s) {
     cairo_t* cr = s.canvas.cr();
     shardPath(cr, 0, 0, width(s), height(s), s.entry.value("variant", 0));
     if (s.entry.value("shadow", false)) {
@@ -152,7 +152,7 @@ void paintShard(const WorkshopSheet& s) {
     }
 }
 
-void paintWax(const WorkshopSheet& s) {
+void paintWax(const Sheet& s) {
     cairo_t* cr = s.canvas.cr();
     const double w = width(s), h = height(s);
     s.canvas.ellipse(w * 0.6, h / 2, w * 0.38, h * 0.42);
@@ -165,7 +165,7 @@ void paintWax(const WorkshopSheet& s) {
     nameLabel(s, w * 0.45, h * 0.3, w * 0.5, h * 0.4);
 }
 
-void paintTowel(const WorkshopSheet& s) {
+void paintTowel(const Sheet& s) {
     cairo_t* cr = s.canvas.cr();
     const double w = width(s), h = height(s);
     auto tip = fromCentre(s, s.entry.at("tip"));
@@ -201,7 +201,7 @@ void paintTowel(const WorkshopSheet& s) {
     nameLabel(s, 6, bandBottom + 6, w - 12, h - bandBottom - 12);
 }
 
-void paintCabTruck(const WorkshopSheet& s) {
+void paintCabTruck(const Sheet& s) {
     cairo_t* cr = s.canvas.cr();
     const double w = width(s), h = height(s);
     const json& pane = s.entry.at("windshield");
@@ -227,7 +227,7 @@ void paintCabTruck(const WorkshopSheet& s) {
     nameLabel(s, w * 0.45, h * 0.45, w * 0.5, h * 0.25);
 }
 
-void paintValve(const WorkshopSheet& s) {
+void paintValve(const Sheet& s) {
     cairo_t* cr = s.canvas.cr();
     auto at = fromCentre(s, s.entry.at("valve"));
     auto box = pair(s.entry.at("valve_box"));
@@ -244,7 +244,7 @@ void paintValve(const WorkshopSheet& s) {
     s.canvas.fillAndEdge(kMarkYellow, 2);
 }
 
-void paintBody(const WorkshopSheet& s) {
+void paintBody(const Sheet& s) {
     cairo_t* cr = s.canvas.cr();
     outlinePath(s);
     s.canvas.fillAndEdge(s.tint, 3);
@@ -270,7 +270,7 @@ void paintBody(const WorkshopSheet& s) {
     }
 }
 
-void paintBodyTrim(const WorkshopSheet& s) {
+void paintBodyTrim(const Sheet& s) {
     cairo_t* cr = s.canvas.cr();
     outlinePath(s);
     s.canvas.colour(s.tint.darker(0.35));

@@ -4,40 +4,30 @@
 // the coverage dots.
 #pragma once
 
-#include "Canvas.h"
-#include "Manifest.h"
+#include "Sheet.h"
 
 namespace assetgen {
 
-// What a workshop painter draws from: the picture's entry, its canvas and its colour (the family
-// colour varied by the entry's variant, or the entry's own colour).
-struct WorkshopSheet {
-    const Manifest& manifest;
-    const json& entry;
-    Canvas& canvas;
-    Colour tint;
-};
-
 // "dirt": opaque mottled dirt over the whole picture, so every point of its box shows dirt.
-void paintDirt(const WorkshopSheet& s);
+void paintDirt(const Sheet& s);
 // "glass": pale see-through glass; "broken" adds cracks and "targets" ({picture, at}) the outline
 // of each piece's place, "at" its centre from the picture's centre in design units, y up.
-void paintGlass(const WorkshopSheet& s);
+void paintGlass(const Sheet& s);
 // "shard": a glass piece or its place; pieces of one number share one outline.
-void paintShard(const WorkshopSheet& s);
+void paintShard(const Sheet& s);
 // "wax": a wax tin whose pad, "pad" [w, h] centred on "tip", is where it rubs.
-void paintWax(const WorkshopSheet& s);
+void paintWax(const Sheet& s);
 // "towel": a cloth held at its lower part; its upper band is see-through, a cross marks "tip".
-void paintTowel(const WorkshopSheet& s);
+void paintTowel(const Sheet& s);
 // "cab-truck": the cleaning's truck body with clean glass in its "windshield" [dx, dy, w, h],
 // its lower edge at "bottom" (a fraction of the height from the top).
-void paintCabTruck(const WorkshopSheet& s);
+void paintCabTruck(const Sheet& s);
 // A valve mark over a tyre: the "valve_box" [w, h] the pump's tip must meet, centred on "valve".
-void paintValve(const WorkshopSheet& s);
+void paintValve(const Sheet& s);
 // "body": the body colour filling the "outline" polygon (design points), the picture centred on
 // "at", see-through over the tyres' "arches" [x, y, r]; "body-trim" strokes the same outline and
 // adds a roof rail, see-through inside.
-void paintBody(const WorkshopSheet& s);
-void paintBodyTrim(const WorkshopSheet& s);
+void paintBody(const Sheet& s);
+void paintBodyTrim(const Sheet& s);
 
 }  // namespace assetgen
