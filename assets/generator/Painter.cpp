@@ -395,22 +395,6 @@ void car(const Picture& p) {
     p.canvas.fillAndEdge(kWhite, 1);
 }
 
-// An ice cream in a cone (a cone alone for the cone items).
-void cone(const Picture& p) {
-    cairo_t* cr = p.cr();
-    bool scoop = p.entry.at("name").get<std::string>().rfind("phase7", 0) == 0;
-    double top = scoop ? p.h * 0.42 : p.h * 0.05;
-    cairo_move_to(cr, p.w * 0.1, top);
-    cairo_line_to(cr, p.w * 0.9, top);
-    cairo_line_to(cr, p.cx, p.h - 2);
-    cairo_close_path(cr);
-    p.canvas.fillAndEdge(scoop ? parseColour("#E0A96D") : p.tint, 2);
-    if (scoop) {
-        p.canvas.ellipse(p.cx, p.h * 0.26, p.w * 0.45, p.h * 0.24);
-        p.canvas.fillAndEdge(p.tint, 2);
-    }
-}
-
 // Only the lower two thirds are drawn: the front of a counter.
 void lower(const Picture& p) {
     p.canvas.roundedRect(1.5, p.h / 3, p.w - 3, p.h * 2 / 3 - 1.5, p.m() * 0.1);
@@ -557,7 +541,6 @@ const std::map<std::string, Painter>& painters() {
         {"flag", flag},
         {"tree", tree},
         {"car", car},
-        {"cone", cone},
         {"lower", lower},
         {"brush", brush},
         {"pump", pump},
@@ -583,7 +566,7 @@ std::array<double, 4> labelBox(const std::string& shape) {
         {"brush", {0.0, 0.0, 1.0, 0.3}},    {"truck", {0.25, 0.6, 0.7, 0.18}},
         {"car", {0.0, 0.75, 1.0, 0.25}},    {"candy", {0.05, 0.05, 0.9, 0.55}},
         {"balloon", {0.05, 0.1, 0.9, 0.5}}, {"house", {0.12, 0.45, 0.76, 0.24}},
-        {"cone", {0.05, 0.05, 0.9, 0.35}},  {"lower", {0.05, 0.4, 0.9, 0.55}},
+        {"lower", {0.05, 0.4, 0.9, 0.55}},
         {"flag", {0.2, 0.62, 0.8, 0.36}},   {"tree", {0.05, 0.1, 0.9, 0.5}},
         {"outline", {0.3, 0.0, 0.4, 0.06}}, {"gauge", {0.2, 0.62, 0.6, 0.2}},
         {"screen", {0.1, 0.4, 0.8, 0.12}},  {"card", {0.15, 0.3, 0.7, 0.12}},
