@@ -131,12 +131,19 @@ struct Snapshot {
     }
 };
 
+double fileBytes(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0.0 : static_cast<double>(size);
+}
+
 void BM_SaveRenderTextureAsPng(benchmark::State& state) {
     Snapshot shot;
     const bool withAlpha = state.range(0) != 0;
     for (auto _ : state)
         if (!shot.rt->saveToFile("Image_Save.png", withAlpha)) state.SkipWithError("save failed");
     state.SetLabel(withAlpha ? "RGBA" : "RGB");
+    state.counters["file_bytes"] = fileBytes(shot.folder + "/Image_Save.png");
 }
 BENCHMARK(BM_SaveRenderTextureAsPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -148,6 +155,7 @@ void BM_CairoWriteToPng(benchmark::State& state) {
     for (auto _ : state)
         if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS)
             state.SkipWithError("cairo write failed");
+    state.counters["file_bytes"] = fileBytes(path);
 }
 BENCHMARK(BM_CairoWriteToPng)->Unit(benchmark::kMillisecond);
 
