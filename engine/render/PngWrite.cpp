@@ -15,11 +15,12 @@ namespace {
 // Snapshots are written inside touch handlers, so time matters more here
 // than the last bytes. Choosing a filter per row (libpng's default) costs more
 // than the compression itself; the "up" filter alone suits what these
-// pictures are made of, flat areas and vertical gradients. libdeflate at
-// level 4 writes a screen in about a third of libpng's default time for a
-// file well under a tenth larger; zlib's level 1 was faster still but a
-// fifth larger.
-constexpr int kCompressionLevel = 4;
+// pictures are made of, flat areas and vertical gradients, and the other
+// filters, alone or chosen per row, saved under a twentieth. libdeflate's
+// level 6 writes a screen in about a quarter of libpng's default time, for a
+// file under a tenth larger (the game's own pictures come out about as large
+// as libpng's); levels 4 and 5 were a little faster but crossed that tenth.
+constexpr int kCompressionLevel = 6;
 constexpr uint8_t kFilterUp = 2;
 
 inline uint8_t unpremultiply(unsigned c, unsigned a) {
@@ -51,7 +52,7 @@ struct FreeCompressor {
 };
 
 // One per thread, made on first use: a compressor holds state of its own
-// while it runs and takes about a megabyte to set up.
+// while it runs and is not cheap to set up.
 libdeflate_compressor* threadCompressor() {
     thread_local std::unique_ptr<libdeflate_compressor, FreeCompressor> held(
         libdeflate_alloc_compressor(kCompressionLevel));
