@@ -2,16 +2,14 @@
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-#include <png.h>
 #include <stdlib.h>
 
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "LibpngReference.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/render/Canvas.h"
@@ -173,26 +171,15 @@ void BM_LibpngDefaultWriteRgba(benchmark::State& state) {
     const int stride = cairo_image_surface_get_stride(surface);
     const std::string path = shot.folder + "/libpng.png";
     std::vector<uint8_t> row(static_cast<size_t>(kWidth) * 4);
-    for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        if (!f || !png || !info || setjmp(png_jmpbuf(png))) {
+    auto straightRow = [&](int y) {
+        argbRowToPng(reinterpret_cast<const uint32_t*>(base + y * stride), kWidth, true, row.data());
+        return row.data();
+    };
+    for (auto _ : state)
+        if (!writeWithLibpngDefaults(path, kWidth, kHeight, true, straightRow)) {
             state.SkipWithError("libpng write failed");
             break;
         }
-        png_init_io(png, f);
-        png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < kHeight; ++y) {
-            argbRowToPng(reinterpret_cast<const uint32_t*>(base + y * stride), kWidth, true, row.data());
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, info);
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-    }
     state.counters["file_bytes"] = fileBytes(path);
 }
 BENCHMARK(BM_LibpngDefaultWriteRgba)->Unit(benchmark::kMillisecond);
