@@ -22,7 +22,6 @@
 #include <system_error>
 
 #include "HostApp.h"
-#include "engine/assets/Image.h"
 #include "engine/base/Events.h"
 #include "engine/base/Log.h"
 #include "engine/render/SceneSnapshot.h"
@@ -367,8 +366,7 @@ int main(int argc, char** argv) {
             [&](const std::string& name) {
                 std::string path = (shotDir / (name + ".png")).string();
                 Director* d = Director::getInstance();
-                RefPtr<Image> picture = renderSceneToImage(d->getRunningScene(), d->getWinSize());
-                if (!picture || !picture->saveToPath(path, false))
+                if (!saveSceneAsPng(d->getRunningScene(), d->getWinSize(), path))
                     log("icetruck: could not write shot %s", path.c_str());
                 else
                     ++shots;

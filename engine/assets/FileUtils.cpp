@@ -400,10 +400,44 @@ void syncFolder(const fs::path& dir) {
     ::fsync(fd);
     ::close(fd);
 }
+
+// Writes `bytes` into a hidden sibling of `target`, so a half-written file
+// never shows under the real name, and renames it over the target. Returns
+// why it failed, or "" once the file is in place.
+std::string replaceFile(const fs::path& target, const std::vector<unsigned char>& bytes,
+                        FileUtils::Durability durability) {
+    const fs::path dir = target.parent_path();
+    std::string temp = (dir / FileUtils::temporaryPatternFor(target.filename().string())).string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return std::strerror(errno);
+    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size());
+    if (ok && durability == FileUtils::Durability::Durable) ok = ::fsync(fd) == 0;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Starts the write-back without waiting for it.
+    if (ok && durability == FileUtils::Durability::Visible)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return std::strerror(err);
+    }
+    if (durability == FileUtils::Durability::Durable)
+        syncFolder(dir);  // makes the rename itself survive a power cut
+    return {};
+}
 }  // namespace
 
 bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<unsigned char>& bytes,
-                                    Notice notice) const {
+                                    Notice notice, Durability durability) const {
     std::string full = writableFullPath(name);
     if (full.empty()) return false;
     fs::path target(full);
@@ -411,25 +445,8 @@ bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<u
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return writeFailed(name, dir.string(), "the folder cannot be made: " + ec.message());
-    // A hidden sibling, so a half-written file never shows under the real name.
-    std::string temp = (dir / temporaryPatternFor(target.filename().string())).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return writeFailed(name, dir.string(), std::strerror(errno));
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), full.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return writeFailed(name, dir.string(), std::strerror(err));
-    }
-    syncFolder(dir);  // makes the rename itself survive a power cut
+    if (std::string why = replaceFile(target, bytes, durability); !why.empty())
+        return writeFailed(name, dir.string(), why);
     lastWriteFailure_.clear();
     if (notice == Notice::Announce) emitEvent("file", {{"name", Value(name)}});
     return true;
@@ -463,6 +480,14 @@ int FileUtils::removeInterruptedWrites() const {
         log("FileUtils: removed %d temporary file%s of interrupted saves from %s", removed,
             removed == 1 ? "" : "s", writablePath_.c_str());
     return removed;
+}
+
+bool FileUtils::writeFileAtPath(const std::string& path, const std::vector<unsigned char>& bytes,
+                                Durability durability) const {
+    const std::string why = path.empty() ? "no path" : replaceFile(fs::path(path), bytes, durability);
+    if (why.empty()) return true;
+    log("FileUtils: cannot write \"%s\": %s", path.c_str(), why.c_str());
+    return false;
 }
 
 bool FileUtils::writeFailed(const std::string& name, const std::string& folder,

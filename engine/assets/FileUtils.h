@@ -60,13 +60,26 @@ public:
     // empty name, an absolute one or one with a `..` component.
     std::string writableFullPath(const std::string& name) const;
     // Writes into the writable folder through a temporary file in the same
-    // folder, flushed to disk and renamed over the old file. On failure the old
+    // folder (".NAME.XXXXXX"), renamed over the old file. On failure the old
     // file is untouched and false is returned. Emits a "file" event on success,
     // unless the file is the engine's own bookkeeping (the settings store),
     // which no player or host would notice.
     enum class Notice { Announce, Quiet };
+    // Either way the file is whole under its name for every reader when the
+    // write returns. `Durable` also waits until file and folder are on the
+    // disk, so that a power cut cannot take them back: what the settings store
+    // needs. `Visible` only starts the file on its way to the disk and returns:
+    // for pictures, which the host reads at once (from memory, whether or not
+    // they reached the disk) and which the player can take again, and whose
+    // wait for the disk would freeze the frame that takes them.
+    enum class Durability { Durable, Visible };
     bool writeFileAtomically(const std::string& name, const std::vector<unsigned char>& bytes,
-                             Notice notice = Notice::Announce) const;
+                             Notice notice = Notice::Announce,
+                             Durability durability = Durability::Durable) const;
+    // The same write at an absolute path anywhere (the replay's shots), with
+    // no event; a failure is logged naming the path.
+    bool writeFileAtPath(const std::string& path, const std::vector<unsigned char>& bytes,
+                         Durability durability) const;
     bool writeStringAtomically(const std::string& name, const std::string& text) const;
     // Atomic XML property-list write of a map into the writable folder.
     bool writeValueMapToFile(const ValueMap& map, const std::string& name,
