@@ -1,7 +1,9 @@
 // icetruck: the game as a program. With a display it opens a window; with
 // --headless (or a replay) it runs at a fixed 1/60 s step, plays a replay
 // script if given, and writes a trace of everything a player or the host
-// would notice.
+// would notice. The console carries the program's own words and the game's
+// log lines that report a failure; the trace keeps every line (--verbose
+// shows them all on the console too).
 
 #include <unistd.h>
 
@@ -20,7 +22,6 @@
 #include <system_error>
 
 #include "HostApp.h"
-#include "engine/assets/Image.h"
 #include "engine/base/Events.h"
 #include "engine/base/Log.h"
 #include "engine/render/SceneSnapshot.h"
@@ -42,6 +43,7 @@ namespace {
 
 struct Options {
     bool headless = false;
+    bool verbose = false;
     std::string replay;
     std::string trace;
     std::string shots;
@@ -70,6 +72,7 @@ void usage(FILE* to) {
         "  --lang CODE      the device language as a two-letter code (default: en headless)\n"
         "  --seconds S      without a replay: seconds of game time to run headless, at most 86400 "
         "(default 5)\n"
+        "  --verbose        every log line of the game on the console, not only the failures\n"
         "  --help           this text\n",
         ICETRUCK_DEFAULT_ASSETS);
 }
@@ -102,6 +105,8 @@ int parseArgs(int argc, char** argv, Options& o, bool& help) {
             help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (path) {
             if (!takesValue(*path)) return usageError("%s needs a value", a);
             if (path->empty()) return usageError("%s needs a value, not an empty one", a);
@@ -182,10 +187,57 @@ std::string assetFolderProblem(const std::string& folder) {
 void runWindowProgram(char** argv) {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path program = (ec ? fs::path(argv[0]).parent_path() : self.parent_path()) / ICETRUCK_WINDOW_PROGRAM;
+    const fs::path program =
+        (ec ? fs::path(argv[0]).parent_path() : self.parent_path()) / ICETRUCK_WINDOW_PROGRAM;
     ::execv(program.c_str(), argv);
-    std::fprintf(stderr, "icetruck: cannot start the window program %s: %s; running headless\n", program.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "icetruck: cannot start the window program %s: %s; running headless\n",
+                 program.c_str(), std::strerror(errno));
+}
+#endif
+
+bool named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// The console shows the program's own lines and the game's failures; every
+// line still reaches the trace through its own sink.
+void routeLogToConsole(bool verbose) {
+    setLogToStderr(false);
+    addLogSink([verbose](const std::string& line) {
+        static constexpr const char* kOwnPrefixes[] = {"icetruck: ", "window: ", "audio: "};
+        bool show = verbose || reportsFailure(line);
+        for (const char* prefix : kOwnPrefixes) show = show || line.rfind(prefix, 0) == 0;
+        if (show) std::fprintf(stderr, "%s\n", line.c_str());
+    });
+}
+
+// Where a headless run left what it made, as the user named the folders.
+void sayWhereThingsWent(const Options& o, double seconds, int shots, const fs::path& shotDir, int pictures) {
+    char played[64];
+    std::snprintf(played, sizeof played, "played %.1f s of game time", seconds);
+    std::string where = played;
+    if (!o.trace.empty()) where += "; trace in " + o.trace;
+    auto counted = [](int n, const char* what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    if (shots) where += "; " + counted(shots, "shot") + " in " + shotDir.string();
+    if (pictures)
+        where += "; " + counted(pictures, "picture") + " in " +
+                 (fs::path(o.writable).parent_path() / "gallery").string();
+    where += "; the game's files in " + o.writable;
+    std::printf("icetruck: %s\n", where.c_str());
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer build ignores leaks of system libraries (the window's among
+// them), and they are not worth a report on the console at every exit.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0"
+#ifdef ICETRUCK_LSAN_SUPPRESSIONS
+           ":suppressions=" ICETRUCK_LSAN_SUPPRESSIONS
+#endif
+        ;
 }
 #endif
 
@@ -204,6 +256,7 @@ int main(int argc, char** argv) {
     }
     if (!o.replay.empty()) o.headless = true;
     if (o.writable.empty()) o.writable = defaultWritable();
+    routeLogToConsole(o.verbose);
 
     // Every path is checked before the game starts, so that a mistake is one
     // clear message rather than a black screen or a failure midway.
@@ -230,7 +283,7 @@ int main(int argc, char** argv) {
         if (!parseReplay(text.str(), commands, error)) return usageError("--replay %s: %s", o.replay, error);
     }
 
-    [[maybe_unused]] const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    const bool display = named("DISPLAY") || named("WAYLAND_DISPLAY");
 #ifdef ICETRUCK_WINDOW_PROGRAM
     if (!o.headless && display) runWindowProgram(argv);
 #endif
@@ -240,9 +293,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "icetruck: --trace, --shots and --seconds apply to headless runs only (add "
                          "--headless); the window ignores them\n");
-        HarnessOptions ho{{o.assets}, o.writable, o.seed, o.lang.empty() ? std::string() : o.lang, true};
-        return runWindowedGame(ho, o.lang.empty());
+        HarnessOptions ho{{o.assets}, o.writable, o.seed, o.lang.empty() ? std::string() : o.lang, false};
+        return runWindowedGame(ho, o.lang.empty(), [](const std::string& path) {
+            std::printf("icetruck: picture kept as %s\n", path.c_str());
+            std::fflush(stdout);
+        });
     }
+#endif
+#ifndef ICETRUCK_WINDOW_PROGRAM
+#ifndef ICETRUCK_HAVE_WINDOW
+    if (!o.headless && display)
+        std::fprintf(stderr, "icetruck: this build has no window; playing headless for %g s\n", o.seconds);
+#endif
 #endif
 
     std::ofstream traceFile;
@@ -274,7 +336,7 @@ int main(int argc, char** argv) {
     ho.writableDir = o.writable;
     ho.seed = o.seed;
     ho.languageCode = o.lang.empty() ? "en" : o.lang;
-    ho.logToStderr = true;
+    ho.logToStderr = false;
     Harness harness(ho);
 
     std::unique_ptr<TraceWriter> writer;
@@ -294,7 +356,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onStopSignal);
     auto stopRequested = [] { return stopSignal != 0; };
 
-    installDesktopHost(o.writable);
+    int shots = 0, pictures = 0;
+    installDesktopHost(o.writable, {{}, [&pictures](const std::string&) { ++pictures; }});
     GameApplication app;
     harness.boot(app);
     if (!commands.empty()) {
@@ -303,9 +366,10 @@ int main(int argc, char** argv) {
             [&](const std::string& name) {
                 std::string path = (shotDir / (name + ".png")).string();
                 Director* d = Director::getInstance();
-                RefPtr<Image> picture = renderSceneToImage(d->getRunningScene(), d->getWinSize());
-                if (!picture || !picture->saveToPath(path, false))
+                if (!saveSceneAsPng(d->getRunningScene(), d->getWinSize(), path))
                     log("icetruck: could not write shot %s", path.c_str());
+                else
+                    ++shots;
             },
             stopRequested);
     } else {
@@ -320,5 +384,6 @@ int main(int argc, char** argv) {
     }
     if (sink) removeEventSink(sink);
     if (logSink) removeLogSink(logSink);
+    sayWhereThingsWent(o, harness.now(), shots, shotDir, pictures);
     return code;
 }

@@ -1,11 +1,10 @@
 #include <benchmark/benchmark.h>
-#include <png.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
+#include "LibpngReference.h"
 #include "SceneFrames.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/TextureCache.h"
@@ -152,24 +151,12 @@ void BM_MenuSnapshotLibpngDefault(benchmark::State& state) {
             p[0] = c.r, p[1] = c.g, p[2] = c.b;
         }
     const std::string path = shot.folder + "/libpng.png";
-    for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        if (!f || !png || !info || setjmp(png_jmpbuf(png))) {
+    for (auto _ : state)
+        if (!writeWithLibpngDefaults(path, w, h, false,
+                                     [&](int y) { return &rgb[static_cast<size_t>(y) * w * 3]; })) {
             state.SkipWithError("libpng write failed");
             break;
         }
-        png_init_io(png, f);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < h; ++y) png_write_row(png, &rgb[static_cast<size_t>(y) * w * 3]);
-        png_write_end(png, info);
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-    }
     state.counters["bytes"] = static_cast<double>(MenuSnapshot::fileSize(path));
 }
 BENCHMARK(BM_MenuSnapshotLibpngDefault)->Unit(benchmark::kMillisecond);

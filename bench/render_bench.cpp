@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LibpngReference.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/render/Canvas.h"
@@ -131,12 +132,19 @@ struct Snapshot {
     }
 };
 
+double fileBytes(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0.0 : static_cast<double>(size);
+}
+
 void BM_SaveRenderTextureAsPng(benchmark::State& state) {
     Snapshot shot;
     const bool withAlpha = state.range(0) != 0;
     for (auto _ : state)
         if (!shot.rt->saveToFile("Image_Save.png", withAlpha)) state.SkipWithError("save failed");
     state.SetLabel(withAlpha ? "RGBA" : "RGB");
+    state.counters["file_bytes"] = fileBytes(shot.folder + "/Image_Save.png");
 }
 BENCHMARK(BM_SaveRenderTextureAsPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -148,8 +156,33 @@ void BM_CairoWriteToPng(benchmark::State& state) {
     for (auto _ : state)
         if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS)
             state.SkipWithError("cairo write failed");
+    state.counters["file_bytes"] = fileBytes(path);
 }
 BENCHMARK(BM_CairoWriteToPng)->Unit(benchmark::kMillisecond);
+
+// Cairo writes an opaque surface as RGB; the reference for an RGBA save is
+// libpng's default write (its filter choice and zlib level) of the same
+// pixels as RGBA, rows converted to straight colour as the engine does.
+void BM_LibpngDefaultWriteRgba(benchmark::State& state) {
+    Snapshot shot;
+    cairo_surface_t* surface = shot.rt->getTexture()->getSurface();
+    cairo_surface_flush(surface);
+    const unsigned char* base = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const std::string path = shot.folder + "/libpng.png";
+    std::vector<uint8_t> row(static_cast<size_t>(kWidth) * 4);
+    auto straightRow = [&](int y) {
+        argbRowToPng(reinterpret_cast<const uint32_t*>(base + y * stride), kWidth, true, row.data());
+        return row.data();
+    };
+    for (auto _ : state)
+        if (!writeWithLibpngDefaults(path, kWidth, kHeight, true, straightRow)) {
+            state.SkipWithError("libpng write failed");
+            break;
+        }
+    state.counters["file_bytes"] = fileBytes(path);
+}
+BENCHMARK(BM_LibpngDefaultWriteRgba)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -199,7 +199,9 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
     Value root;
     const bool exists = files.isFileExist(plist);
     const bool read = exists && files.loadPlist(plist, root);
-    const bool blank = exists && !read && files.getDataFromFile(plist).empty();
+    // A bound of no bytes tells an empty file without reading a large one.
+    std::vector<unsigned char> none;
+    const bool blank = exists && !read && files.readFile(plist, none, 0).empty();
     if (!blank && (!read || root.getType() != Value::Type::MAP)) {
         log("Shape-file not found: %s", plist.c_str());
         return;

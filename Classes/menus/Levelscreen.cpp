@@ -9,16 +9,15 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Sprite.h"
-#include "engine/sched/Director.h"
 #include "frame/Globals.h"
 #include "host/GoogleAnalytics.h"
 #include "host/demoClass.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
-#include "kit/SpriteKit.h"
-#include "kit/TransitionRoundFade.h"
-#include "menus/Mainscreen.h"
+#include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
+#include "menus/Mainscreen.h"
 #include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
 
@@ -58,7 +57,6 @@ constexpr float kMapTop = -1000.f;
 constexpr float kCloudStartY[4] = {0, 150, 550, 950};
 // A touch whose ends are closer than this is a tap, however far it wandered.
 constexpr float kTapSlop = 5.f;
-constexpr float kTransitionSeconds = 1.0f;
 
 ActionInterval* rockBetween(float seconds, float first, float second) {
     return RepeatForever::create(
@@ -182,27 +180,17 @@ void Levelscreen::redirectMethod() {
         stayOnMap(("the phase of house " + std::to_string(WhichLevel) + " is not built yet").c_str());
         return;
     }
-    Scene* phase = factory();
-    if (!phase) {
+    if (!leaveFor(factory()))
         stayOnMap(("the phase of house " + std::to_string(WhichLevel) + " could not be built").c_str());
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, phase));
 }
 
 void Levelscreen::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
     (void)key;
     (void)event;
-    unscheduleAllCallbacks();
     SimpleAudioEngine::getInstance()->stopAllEffects();
-    Scene* menu = Mainscreen::createScene();
-    if (!menu) {
-        // The map stays as it was, attention pulses included.
-        schedule([this](float) { RandomEffect(); }, 1.0f, scheduleKeyOf(&Levelscreen::RandomEffect));
+    // Without a menu to go to, the map stays as it was, attention pulses included.
+    if (!leaveFor(Mainscreen::createScene(), [this] { unscheduleAllCallbacks(); }))
         stayOnMap("the main menu could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, menu));
 }
 
 bool Levelscreen::onTouchesBegan(Touch* touch, Event* event) {
@@ -216,12 +204,7 @@ bool Levelscreen::onTouchesBegan(Touch* touch, Event* event) {
         Touch_Disable();
         ScaleInOutEffectOnce1(backButton);
         TapSound();
-        Scene* menu = Mainscreen::createScene();
-        if (!menu) {
-            stayOnMap("the main menu could not be built");
-            return true;
-        }
-        Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, menu));
+        if (!leaveFor(Mainscreen::createScene())) stayOnMap("the main menu could not be built");
     }
     return true;
 }

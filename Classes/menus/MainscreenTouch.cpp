@@ -10,16 +10,14 @@
 #include "engine/input/Touch.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "engine/sched/Director.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "frame/Globals.h"
 #include "host/demoClass.h"
 #include "kit/ParticleSetup.h"
-#include "kit/SpriteKit.h"
-#include "kit/TransitionRoundFade.h"
-#include "menus/Levelscreen.h"
-#include "menus/Mainscreen.h"
+#include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
+#include "menus/Mainscreen.h"
 
 using namespace engine;
 using engine::spine::SkeletonAnimation;
@@ -212,14 +210,10 @@ void Mainscreen::tapPlay() {
 }
 
 void Mainscreen::navigate() {
-    Scene* map = Levelscreen::createScene();
-    if (!map) {
-        log("Mainscreen: the level map could not be built; staying on the menu");
-        Touch_Enable();
-        EnabledKeyBack();
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(1.0f, map));
+    if (leaveFor(buildLevelMap())) return;
+    log("Mainscreen: the level map could not be built; staying on the menu");
+    Touch_Enable();
+    EnabledKeyBack();
 }
 
 void Mainscreen::tapLanguageTitle() {

@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "HostApp.h"
 #include "engine/audio/SimpleAudioEngine.h"
@@ -31,6 +34,38 @@ SDL_Point fittedWindowSize(const Size& design) {
     const double k = std::min(usable.w / design.width, usable.h / design.height);
     return {std::max(1, static_cast<int>(design.width * k)),
             std::max(1, static_cast<int>(design.height * k))};
+}
+
+const char* environment(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value ? value : nullptr;
+}
+
+// Starts SDL's video on the display the environment names, and only there:
+// left to itself SDL would fall back to drivers that show nothing (or print
+// their own complaints), and the game would run invisibly. One message and
+// false when the display cannot be opened.
+bool openDisplay() {
+    const char* wayland = environment("WAYLAND_DISPLAY");
+    const char* x11 = environment("DISPLAY");
+    // A Wayland display named relative to XDG_RUNTIME_DIR cannot be reached
+    // without it (and the Wayland library would complain on its own).
+    const bool waylandReachable = wayland && (wayland[0] == '/' || environment("XDG_RUNTIME_DIR"));
+    std::string why;
+    if (waylandReachable || x11) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, waylandReachable && x11 ? "wayland,x11" : x11 ? "x11" : "wayland");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+        why = SDL_GetError();
+    } else {
+        why = "XDG_RUNTIME_DIR is not set";
+    }
+    std::string display = wayland ? std::string("the Wayland display ") + wayland : "";
+    if (x11) display += (display.empty() ? "the display " : " nor the display ") + std::string(x11);
+    std::fprintf(stderr,
+                 "icetruck: cannot open %s (%s); to play without a window, unset DISPLAY and "
+                 "WAYLAND_DISPLAY before scripts/play, or run icetruck --headless\n",
+                 display.c_str(), why.c_str());
+    return false;
 }
 
 bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
@@ -118,10 +153,6 @@ private:
 }  // namespace
 
 bool runWindow(const WindowCallbacks& callbacks, const Size& designSize, const std::string& title) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        log("window: cannot start video (%s)", SDL_GetError());
-        return false;
-    }
     const int w = static_cast<int>(designSize.width), h = static_cast<int>(designSize.height);
     bool shown = false;
     {
@@ -172,22 +203,29 @@ bool runWindow(const WindowCallbacks& callbacks, const Size& designSize, const s
             }
         }
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return shown;
 }
 
-int runWindowedGame(const testing::HarnessOptions& options, bool useDeviceLanguage) {
+int runWindowedGame(const testing::HarnessOptions& options, bool useDeviceLanguage,
+                    std::function<void(const std::string&)> onPictureKept) {
+    if (!openDisplay()) {
+        SDL_Quit();  // what a failed start left behind (its bus connection)
+        return 1;
+    }
     int code = 1;
     {
         testing::Harness harness(options);
         if (useDeviceLanguage) Device::useSystemLanguage();
         // The main menu's back key asks the host for its exit prompt; on the
         // desktop that is closing the window, as a player expects of Escape.
-        installDesktopHost(harness.writablePath(), [] {
+        DesktopHostHooks hooks;
+        hooks.onExitRequest = [] {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             SDL_PushEvent(&quit);
-        });
+        };
+        hooks.onPictureKept = std::move(onPictureKept);
+        installDesktopHost(harness.writablePath(), std::move(hooks));
         SimpleAudioEngine::getInstance()->setBackend(std::make_unique<MixerAudioBackend>());
         GameApplication app;
         harness.boot(app);

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <random>
 #include <stdexcept>
 
 #include "Canvas.h"
 #include "MazeLayout.h"
+#include "ScenePainters.h"
+#include "WorkshopPainters.h"
 
 namespace assetgen {
 
@@ -282,62 +283,6 @@ void cloud(const Picture& p) {
 
 void tyre(const Picture& p) { wheel(p, p.cx, p.cy, p.m() / 2 - 2, p.variant * M_PI / 8); }
 
-// Glass: pale and see-through; broken glass carries cracks.
-void glass(const Picture& p) {
-    p.canvas.roundedRect(2, 2, p.w - 4, p.h - 4, p.m() * 0.1);
-    p.canvas.fillAndEdge(parseColour("#A8DADC").mixed(p.tint, 0.2).withAlpha(0.7), 3);
-    if (p.entry.value("broken", false)) {
-        cairo_t* cr = p.cr();
-        p.canvas.colour(kInk.withAlpha(0.8));
-        cairo_set_line_width(cr, 2);
-        const double rays[][2] = {{0.05, 0.1}, {0.95, 0.3}, {0.8, 0.95}, {0.1, 0.8}, {0.5, 0.02}};
-        for (const auto& r : rays) {
-            cairo_move_to(cr, p.w * 0.45, p.h * 0.5);
-            cairo_line_to(cr, p.w * r[0], p.h * r[1]);
-        }
-        cairo_stroke(cr);
-    }
-}
-
-// Glass pieces and their places: one outline per piece number, so piece k fits target k.
-void shard(const Picture& p) {
-    std::mt19937 rng(1000 + p.variant);
-    std::uniform_real_distribution<double> jitter(0.0, 0.18);
-    const double corners[][2] = {{0, 0}, {0.5, 0}, {1, 0}, {1, 0.5}, {1, 1}, {0.5, 1}, {0, 1}, {0, 0.5}};
-    cairo_t* cr = p.cr();
-    for (int i = 0; i < 8; ++i) {
-        double jx = corners[i][0] < 0.5 ? jitter(rng) : corners[i][0] > 0.5 ? -jitter(rng) : 0;
-        double jy = corners[i][1] < 0.5 ? jitter(rng) : corners[i][1] > 0.5 ? -jitter(rng) : 0;
-        double x = 2 + (p.w - 4) * (corners[i][0] + jx), y = 2 + (p.h - 4) * (corners[i][1] + jy);
-        i ? cairo_line_to(cr, x, y) : cairo_move_to(cr, x, y);
-    }
-    cairo_close_path(cr);
-    if (p.entry.value("shadow", false)) {
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
-        cairo_fill(cr);
-    } else {
-        p.canvas.fillAndEdge(parseColour("#A8DADC").mixed(p.tint, 0.3).withAlpha(0.8), 2);
-    }
-}
-
-// Dirt: overlapping brown blobs, the spot to be rubbed or wiped away.
-void dirt(const Picture& p) {
-    std::mt19937 rng(77 + p.variant);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    cairo_t* cr = p.cr();
-    cairo_push_group(cr);
-    p.canvas.ellipse(p.cx, p.cy, p.w * 0.42, p.h * 0.4);
-    for (int i = 0; i < 9; ++i) {
-        double a = u(rng) * 2 * M_PI, d = 0.15 + 0.2 * u(rng);
-        p.canvas.ellipse(p.cx + std::cos(a) * p.w * d, p.cy + std::sin(a) * p.h * d,
-                         p.w * (0.1 + 0.1 * u(rng)), p.h * (0.1 + 0.1 * u(rng)));
-    }
-    p.canvas.colour(parseColour("#6B4226"));
-    cairo_fill(cr);
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, 0.85);
-}
-
 void ring(const Picture& p) {
     p.canvas.ellipse(p.cx, p.cy, p.w / 2 - 5, p.h / 2 - 5);
     p.canvas.colour(p.tint);
@@ -450,22 +395,6 @@ void car(const Picture& p) {
     p.canvas.fillAndEdge(kWhite, 1);
 }
 
-// An ice cream in a cone (a cone alone for the cone items).
-void cone(const Picture& p) {
-    cairo_t* cr = p.cr();
-    bool scoop = p.entry.at("name").get<std::string>().rfind("phase7", 0) == 0;
-    double top = scoop ? p.h * 0.42 : p.h * 0.05;
-    cairo_move_to(cr, p.w * 0.1, top);
-    cairo_line_to(cr, p.w * 0.9, top);
-    cairo_line_to(cr, p.cx, p.h - 2);
-    cairo_close_path(cr);
-    p.canvas.fillAndEdge(scoop ? parseColour("#E0A96D") : p.tint, 2);
-    if (scoop) {
-        p.canvas.ellipse(p.cx, p.h * 0.26, p.w * 0.45, p.h * 0.24);
-        p.canvas.fillAndEdge(p.tint, 2);
-    }
-}
-
 // Only the lower two thirds are drawn: the front of a counter.
 void lower(const Picture& p) {
     p.canvas.roundedRect(1.5, p.h / 3, p.w - 3, p.h * 2 / 3 - 1.5, p.m() * 0.1);
@@ -558,6 +487,11 @@ void card(const Picture& p) {
 
 using Painter = std::function<void(const Picture&)>;
 
+// The painters of WorkshopPainters.h and ScenePainters.h, which take the picture's parts.
+Painter sheet(void (*paint)(const Sheet&)) {
+    return [paint](const Picture& p) { paint({p.manifest, p.entry, p.canvas, p.tint}); };
+}
+
 const std::map<std::string, Painter>& painters() {
     static const std::map<std::string, Painter> table = {
         {"rect", rect},
@@ -585,9 +519,19 @@ const std::map<std::string, Painter>& painters() {
         {"balloon", balloon},
         {"cloud", cloud},
         {"tyre", tyre},
-        {"glass", glass},
-        {"shard", shard},
-        {"dirt", dirt},
+        {"valve-tyre",
+         [](const Picture& p) {
+             tyre(p);
+             sheet(paintValve)(p);
+         }},
+        {"glass", sheet(paintGlass)},
+        {"shard", sheet(paintShard)},
+        {"dirt", sheet(paintDirt)},
+        {"wax", sheet(paintWax)},
+        {"towel", sheet(paintTowel)},
+        {"cab-truck", sheet(paintCabTruck)},
+        {"body", sheet(paintBody)},
+        {"body-trim", sheet(paintBodyTrim)},
         {"ring", ring},
         {"gauge", gauge},
         {"needle", needle},
@@ -597,12 +541,20 @@ const std::map<std::string, Painter>& painters() {
         {"flag", flag},
         {"tree", tree},
         {"car", car},
-        {"cone", cone},
         {"lower", lower},
         {"brush", brush},
         {"pump", pump},
         {"maze-walls", [](const Picture& p) { maze(p, true); }},
         {"maze-floor", [](const Picture& p) { maze(p, false); }},
+        {"sort-stand", sheet(paintSortStand)},
+        {"sort-cone", sheet(paintSortCone)},
+        {"icecream-part", sheet(paintIceCreamPart)},
+        {"outfit", sheet(paintOutfit)},
+        {"none-thumb", sheet(paintNoneThumb)},
+        {"countdown", sheet(paintCountdown)},
+        {"score-track", sheet(paintScoreTrack)},
+        {"board", sheet(paintBoard)},
+        {"chili", sheet(paintChili)},
     };
     return table;
 }
@@ -614,7 +566,7 @@ std::array<double, 4> labelBox(const std::string& shape) {
         {"brush", {0.0, 0.0, 1.0, 0.3}},    {"truck", {0.25, 0.6, 0.7, 0.18}},
         {"car", {0.0, 0.75, 1.0, 0.25}},    {"candy", {0.05, 0.05, 0.9, 0.55}},
         {"balloon", {0.05, 0.1, 0.9, 0.5}}, {"house", {0.12, 0.45, 0.76, 0.24}},
-        {"cone", {0.05, 0.05, 0.9, 0.35}},  {"lower", {0.05, 0.4, 0.9, 0.55}},
+        {"lower", {0.05, 0.4, 0.9, 0.55}},
         {"flag", {0.2, 0.62, 0.8, 0.36}},   {"tree", {0.05, 0.1, 0.9, 0.5}},
         {"outline", {0.3, 0.0, 0.4, 0.06}}, {"gauge", {0.2, 0.62, 0.6, 0.2}},
         {"screen", {0.1, 0.4, 0.8, 0.12}},  {"card", {0.15, 0.3, 0.7, 0.12}},

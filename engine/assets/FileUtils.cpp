@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "engine/assets/PlistGuard.h"
@@ -266,7 +265,8 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
-const char* FileUtils::readWhole(const std::string& name, std::vector<unsigned char>& out) const {
+std::string FileUtils::readFile(const std::string& name, std::vector<unsigned char>& out,
+                                size_t maxBytes) const {
     out.clear();
     std::string full;
     switch (resolve(name, full)) {
@@ -277,34 +277,61 @@ const char* FileUtils::readWhole(const std::string& name, std::vector<unsigned c
         case Lookup::Found:
             break;
     }
-    std::ifstream in(full, std::ios::binary);
-    if (in) out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        out.clear();
-        return "unreadable";
+    // Non-blocking, so that a FIFO swapped in since the lookup cannot stall
+    // the open; what was opened is checked again before a byte is read.
+    int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "unreadable";
+    struct stat st {};
+    std::string problem;
+    if (::fstat(fd, &st) != 0) {
+        problem = "unreadable";
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = "is not a regular file";
+    } else if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
+        problem = "file too large (" + std::to_string(st.st_size) + " bytes, more than the " +
+                  std::to_string(maxBytes) + " allowed)";
+    } else {
+        // Never more than the size seen, so a file that grows meanwhile
+        // cannot take the read past its bound.
+        out.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < out.size()) {
+            ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                problem = "unreadable";
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        out.resize(problem.empty() ? got : 0);
     }
-    return nullptr;
+    ::close(fd);
+    if (!problem.empty()) std::vector<unsigned char>().swap(out);
+    return problem;
 }
 
-std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const {
+std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name, size_t maxBytes) const {
     std::vector<unsigned char> data;
-    if (const char* problem = readWhole(name, data))
-        log("FileUtils: cannot read \"%s\": %s", name.c_str(), problem);
+    if (std::string problem = readFile(name, data, maxBytes); !problem.empty())
+        log("FileUtils: cannot read \"%s\": %s", name.c_str(), problem.c_str());
     return data;
 }
 
-std::string FileUtils::getStringFromFile(const std::string& name) const {
-    auto data = getDataFromFile(name);
+std::string FileUtils::getStringFromFile(const std::string& name, size_t maxBytes) const {
+    auto data = getDataFromFile(name, maxBytes);
     return std::string(data.begin(), data.end());
 }
 
 bool FileUtils::loadPlist(const std::string& name, Value& root) const {
     root = Value();
     std::vector<unsigned char> data;
-    const char* problem = readWhole(name, data);
-    if (!problem && data.empty()) problem = "empty file";
-    if (!problem) problem = plistProblem(data.data(), data.size());
-    if (!problem) {
+    std::string problem = readFile(name, data, PlistLimits::kMaxFileBytes);
+    if (problem.empty() && data.empty()) problem = "empty file";
+    if (problem.empty())
+        if (const char* guard = plistProblem(data.data(), data.size())) problem = guard;
+    if (problem.empty()) {
         plist_t node = nullptr;
         plist_from_memory(reinterpret_cast<const char*>(data.data()), static_cast<uint32_t>(data.size()),
                           &node);
@@ -317,8 +344,8 @@ bool FileUtils::loadPlist(const std::string& name, Value& root) const {
             problem = "malformed property list";
         }
     }
-    if (problem) {
-        log("FileUtils: cannot load plist \"%s\": %s", name.c_str(), problem);
+    if (!problem.empty()) {
+        log("FileUtils: cannot load plist \"%s\": %s", name.c_str(), problem.c_str());
         return false;
     }
     return true;
@@ -373,10 +400,44 @@ void syncFolder(const fs::path& dir) {
     ::fsync(fd);
     ::close(fd);
 }
+
+// Writes `bytes` into a hidden sibling of `target`, so a half-written file
+// never shows under the real name, and renames it over the target. Returns
+// why it failed, or "" once the file is in place.
+std::string replaceFile(const fs::path& target, const std::vector<unsigned char>& bytes,
+                        FileUtils::Durability durability) {
+    const fs::path dir = target.parent_path();
+    std::string temp = (dir / FileUtils::temporaryPatternFor(target.filename().string())).string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return std::strerror(errno);
+    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size());
+    if (ok && durability == FileUtils::Durability::Durable) ok = ::fsync(fd) == 0;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Starts the write-back without waiting for it.
+    if (ok && durability == FileUtils::Durability::Visible)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return std::strerror(err);
+    }
+    if (durability == FileUtils::Durability::Durable)
+        syncFolder(dir);  // makes the rename itself survive a power cut
+    return {};
+}
 }  // namespace
 
 bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<unsigned char>& bytes,
-                                    Notice notice) const {
+                                    Notice notice, Durability durability) const {
     std::string full = writableFullPath(name);
     if (full.empty()) return false;
     fs::path target(full);
@@ -384,31 +445,49 @@ bool FileUtils::writeFileAtomically(const std::string& name, const std::vector<u
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return writeFailed(name, dir.string(), "the folder cannot be made: " + ec.message());
-    // A hidden sibling, so a half-written file never shows under the real name.
-    std::string hidden = target.filename().string();
-    hidden.insert(hidden.begin(), '.');
-    hidden.append(".XXXXXX");
-    std::string temp = (dir / hidden).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return writeFailed(name, dir.string(), std::strerror(errno));
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), full.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return writeFailed(name, dir.string(), std::strerror(err));
-    }
-    syncFolder(dir);  // makes the rename itself survive a power cut
+    if (std::string why = replaceFile(target, bytes, durability); !why.empty())
+        return writeFailed(name, dir.string(), why);
     lastWriteFailure_.clear();
     if (notice == Notice::Announce) emitEvent("file", {{"name", Value(name)}});
     return true;
+}
+
+std::string FileUtils::temporaryPatternFor(const std::string& fileName) { return "." + fileName + ".XXXXXX"; }
+
+bool FileUtils::isTemporaryName(const std::string& entryName) {
+    constexpr size_t kSuffix = 7;  // ".XXXXXX"
+    if (entryName.size() < 1 + 1 + kSuffix || entryName.front() != '.') return false;
+    const size_t dot = entryName.size() - kSuffix;
+    if (entryName[dot] != '.') return false;
+    return std::all_of(entryName.begin() + dot + 1, entryName.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+int FileUtils::removeInterruptedWrites() const {
+    std::error_code ec;
+    fs::directory_iterator it(writablePath_, ec), end;
+    int removed = 0;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        std::error_code typeError;
+        // Links and folders are never the writer's own, whatever their name.
+        if (!isTemporaryName(entry) || !it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) ++removed;
+    }
+    if (removed > 0)
+        log("FileUtils: removed %d temporary file%s of interrupted saves from %s", removed,
+            removed == 1 ? "" : "s", writablePath_.c_str());
+    return removed;
+}
+
+bool FileUtils::writeFileAtPath(const std::string& path, const std::vector<unsigned char>& bytes,
+                                Durability durability) const {
+    const std::string why = path.empty() ? "no path" : replaceFile(fs::path(path), bytes, durability);
+    if (why.empty()) return true;
+    log("FileUtils: cannot write \"%s\": %s", path.c_str(), why.c_str());
+    return false;
 }
 
 bool FileUtils::writeFailed(const std::string& name, const std::string& folder,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,13 +35,21 @@ public:
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
 
+    static constexpr size_t kNoSizeLimit = SIZE_MAX;
     // Whole file contents; empty plus one log line naming the file when it is
-    // missing, refused or unreadable.
-    std::vector<unsigned char> getDataFromFile(const std::string& name) const;
-    std::string getStringFromFile(const std::string& name) const;
+    // missing, refused, not a regular file, unreadable or larger than
+    // `maxBytes`. The size is taken from the file system before anything is
+    // read, so a file of gigabytes costs no memory.
+    std::vector<unsigned char> getDataFromFile(const std::string& name, size_t maxBytes = kNoSizeLimit) const;
+    std::string getStringFromFile(const std::string& name, size_t maxBytes = kNoSizeLimit) const;
+    // The same read without the log line: empty on success, else what went
+    // wrong, for a loader that names the file in its own line.
+    std::string readFile(const std::string& name, std::vector<unsigned char>& out,
+                         size_t maxBytes = kNoSizeLimit) const;
 
-    // Property lists, XML or binary. A missing, empty or malformed file, or one
-    // whose root is of the other kind, gives an empty result and one log line.
+    // Property lists, XML or binary. A missing, empty or malformed file, one
+    // larger than PlistLimits::kMaxFileBytes, or one whose root is of the
+    // other kind, gives an empty result and one log line.
     ValueMap getValueMapFromFile(const std::string& name) const;
     ValueVector getValueVectorFromFile(const std::string& name) const;
     // The root of a property list (a map or a vector); false, with one log line
@@ -50,13 +60,26 @@ public:
     // empty name, an absolute one or one with a `..` component.
     std::string writableFullPath(const std::string& name) const;
     // Writes into the writable folder through a temporary file in the same
-    // folder, flushed to disk and renamed over the old file. On failure the old
+    // folder (".NAME.XXXXXX"), renamed over the old file. On failure the old
     // file is untouched and false is returned. Emits a "file" event on success,
     // unless the file is the engine's own bookkeeping (the settings store),
     // which no player or host would notice.
     enum class Notice { Announce, Quiet };
+    // Either way the file is whole under its name for every reader when the
+    // write returns. `Durable` also waits until file and folder are on the
+    // disk, so that a power cut cannot take them back: what the settings store
+    // needs. `Visible` only starts the file on its way to the disk and returns:
+    // for pictures, which the host reads at once (from memory, whether or not
+    // they reached the disk) and which the player can take again, and whose
+    // wait for the disk would freeze the frame that takes them.
+    enum class Durability { Durable, Visible };
     bool writeFileAtomically(const std::string& name, const std::vector<unsigned char>& bytes,
-                             Notice notice = Notice::Announce) const;
+                             Notice notice = Notice::Announce,
+                             Durability durability = Durability::Durable) const;
+    // The same write at an absolute path anywhere (the replay's shots), with
+    // no event; a failure is logged naming the path.
+    bool writeFileAtPath(const std::string& path, const std::vector<unsigned char>& bytes,
+                         Durability durability) const;
     bool writeStringAtomically(const std::string& name, const std::string& text) const;
     // Atomic XML property-list write of a map into the writable folder.
     bool writeValueMapToFile(const ValueMap& map, const std::string& name,
@@ -65,17 +88,32 @@ public:
     // inside it); assets are never removed.
     bool removeFile(const std::string& name) const;
 
+    // The atomic writer's temporary file for the file `fileName` (no folder):
+    // a hidden sibling ".NAME.XXXXXX", whose six X's mkstemp replaces with
+    // letters and digits. A write killed before its rename leaves it behind.
+    static std::string temporaryPatternFor(const std::string& fileName);
+    // Whether an entry name of a folder is such a leftover (".NAME.abc123").
+    static bool isTemporaryName(const std::string& entryName);
+    // Deletes the leftovers of interrupted writes (regular files named as
+    // above) at the top of the writable folder, with one log line when there
+    // were any. For start-up, before anything writes there; returns how many.
+    int removeInterruptedWrites() const;
+
     // Forgets where asset names were found; call after changing the contents
     // of an asset folder.
-    void purgeCachedEntries() { assetHits_.clear(); }
+    void purgeCachedEntries() {
+        assetHits_.clear();
+        ++lookupGeneration_;
+    }
+    // Changes whenever the folders are set or the lookups purged, so a loader
+    // that remembers names it could not load knows to ask again.
+    uint64_t lookupGeneration() const { return lookupGeneration_; }
 
 private:
     FileUtils();
 
     enum class Lookup { Found, Missing, Refused };
     Lookup resolve(const std::string& name, std::string& fullPath) const;
-    // Reads the whole file; returns null on success, else what went wrong.
-    const char* readWhole(const std::string& name, std::vector<unsigned char>& out) const;
     bool insideKnownFolder(const std::string& absolute) const;
     // Logs a failed write (once for a run of the same failure); returns false.
     bool writeFailed(const std::string& name, const std::string& folder, const std::string& why) const;
@@ -85,6 +123,7 @@ private:
     // Names found in an asset folder; assets do not move during a run, but a
     // hit is still checked before it is used.
     mutable std::unordered_map<std::string, std::string> assetHits_;
+    uint64_t lookupGeneration_ = 0;
     mutable std::string lastWriteFailure_;  // folder and reason of the last failed write
 };
 

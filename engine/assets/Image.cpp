@@ -21,18 +21,10 @@ Image* Image::create() {
 bool Image::initWithImageFile(const std::string& name) {
     data_.clear();
     width_ = height_ = 0;
-    FileUtils& files = FileUtils::getInstance();
-    if (files.fullPathForFilename(name).empty()) {
-        log("Image: cannot load \"%s\": file not found", name.c_str());
-        return false;
-    }
-    std::vector<unsigned char> bytes = files.getDataFromFile(name);
-    if (bytes.empty()) {
-        log("Image: cannot load \"%s\": file is empty or unreadable", name.c_str());
-        return false;
-    }
-    std::string error;
-    if (!decode(bytes.data(), bytes.size(), error)) {
+    std::vector<unsigned char> bytes;
+    std::string error = FileUtils::getInstance().readFile(name, bytes, kMaxFileBytes);
+    if (error.empty() && bytes.empty()) error = "file is empty";
+    if (!error.empty() || !decode(bytes.data(), bytes.size(), error)) {
         log("Image: cannot load \"%s\": %s", name.c_str(), error.c_str());
         return false;
     }

@@ -18,8 +18,13 @@ public:
     // An empty image, auto-released.
     static Image* create();
 
-    // Reads a PNG found by asset name (see FileUtils). A missing or corrupt
-    // file gives one log line naming it and leaves the image empty.
+    // The most bytes a picture file may have. A 4096 x 4096 PNG (kMaxPngSide)
+    // of 16-bit RGBA stored without compression takes 128 MiB and its chunk
+    // framing; a larger file is refused from its size, before it is read.
+    static constexpr size_t kMaxFileBytes = 136u << 20;
+
+    // Reads a PNG found by asset name (see FileUtils). A missing, corrupt or
+    // too large file gives one log line naming it and leaves the image empty.
     bool initWithImageFile(const std::string& name);
     // PNG bytes already in memory.
     bool initWithImageData(const unsigned char* data, size_t size);

@@ -26,26 +26,25 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
     // Only the header is read here: a scene's pictures decode together, on
     // worker threads, before the frame that first draws them.
-    FileUtils& files = FileUtils::getInstance();
-    if (files.fullPathForFilename(name).empty()) {
-        log("Image: cannot load \"%s\": file not found", name.c_str());
-        return nullptr;
-    }
-    std::vector<unsigned char> bytes = files.getDataFromFile(name);
-    if (bytes.empty()) {
-        log("Image: cannot load \"%s\": file is empty or unreadable", name.c_str());
-        return nullptr;
-    }
+    std::vector<unsigned char> bytes;
+    std::string error = FileUtils::getInstance().readFile(name, bytes, Image::kMaxFileBytes);
+    if (error.empty() && bytes.empty()) error = "file is empty";
+    if (!error.empty()) return refused(key, name, error);
     auto* texture = new Texture2D();
     RefPtr<Texture2D> held(texture);
     texture->release();  // `held` owns it now
-    std::string error;
-    if (!texture->initWithPngData(std::move(bytes), name, error)) {
-        log("Image: cannot load \"%s\": %s", name.c_str(), error.c_str());
-        return nullptr;
-    }
+    if (!texture->initWithPngData(std::move(bytes), name, error)) return refused(key, name, error);
     textures_[key] = held;
     return texture;
+}
+
+Texture2D* TextureCache::refused(const std::string& key, const std::string& name, const std::string& why) {
+    if (const uint64_t now = FileUtils::getInstance().lookupGeneration(); now != refusedGeneration_) {
+        refusedFiles_.clear();  // other folders, or changed ones: each file is news again
+        refusedGeneration_ = now;
+    }
+    if (refusedFiles_.insert(key).second) log("Image: cannot load \"%s\": %s", name.c_str(), why.c_str());
+    return nullptr;
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
@@ -91,10 +90,9 @@ void TextureCache::removeAllTextures() { textures_.clear(); }
 bool TextureCache::preloadImage(const std::string& name) {
     const std::string key = keyFor(name);
     if (textures_.count(key)) return true;
-    FileUtils& files = FileUtils::getInstance();
-    if (files.fullPathForFilename(name).empty()) return false;
-    std::vector<unsigned char> bytes = files.getDataFromFile(name);
-    if (bytes.empty()) return false;
+    std::vector<unsigned char> bytes;
+    if (!FileUtils::getInstance().readFile(name, bytes, Image::kMaxFileBytes).empty() || bytes.empty())
+        return false;
     RefPtr<Texture2D> texture(new Texture2D());
     texture->release();  // the handle holds the only reference
     std::string error;

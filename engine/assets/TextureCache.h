@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/base/Ref.h"
 
@@ -18,16 +20,17 @@ class TextureCache {
 public:
     static TextureCache* getInstance();
 
-    // The texture of a picture file found by asset name; nullptr, with one
-    // log line naming the file, when it is missing or not a readable PNG.
+    // The texture of a picture file found by asset name; nullptr when it is
+    // missing, too large or not a readable PNG. That is logged once per file
+    // (per name while it is missing) until the asset folders change: a scene
+    // may ask for the same picture a hundred times.
     Texture2D* addImage(const std::string& name);
     // Caches a texture of an image under `key` (replacing what was there).
     Texture2D* addImage(Image* image, const std::string& key);
     // Loads a picture ahead of the scene that will show it, so that its decode
     // starts with the next frame drawn and is done by the time that scene is
-    // built. Quiet: a missing file, or one whose header is not a readable
-    // PNG's, is left for the scene's own load to log. Whether the picture is
-    // now cached.
+    // built. Quiet: a file that cannot be loaded is left for the scene's own
+    // load to name. Whether the picture is now cached.
     bool preloadImage(const std::string& name);
     // By the name it was loaded with or its full path; nullptr if not cached.
     Texture2D* getTextureForKey(const std::string& key) const;
@@ -43,9 +46,14 @@ public:
 private:
     TextureCache() = default;
     std::string keyFor(const std::string& name) const;
+    // Logs a picture that cannot be loaded, the first time only; null.
+    Texture2D* refused(const std::string& key, const std::string& name, const std::string& why);
 
     // Full path (or the caller's key for images) -> texture, one reference each.
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+    // Keys (full paths, or names not found) of pictures already logged as refused.
+    std::unordered_set<std::string> refusedFiles_;
+    uint64_t refusedGeneration_ = 0;  // FileUtils' lookup generation they were seen in
 };
 
 }  // namespace engine

@@ -8,10 +8,29 @@
 
 namespace engine {
 
+namespace fs = std::filesystem;
+
 namespace {
 std::unique_ptr<UserDefault>& slot() {
     static std::unique_ptr<UserDefault> instance;
     return instance;
+}
+
+// What a settings path that is not a regular file is instead (links followed).
+const char* kindOf(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::directory:
+            return "a folder";
+        case fs::file_type::fifo:
+            return "a FIFO";
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return "a device";
+        case fs::file_type::socket:
+            return "a socket";
+        default:
+            return "something else";
+    }
 }
 }  // namespace
 
@@ -29,19 +48,29 @@ void UserDefault::load() {
     const auto& files = FileUtils::getInstance();
     std::string path = files.getWritablePath() + kFileName;
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;  // first launch
-    Value root;
-    if (files.loadPlist(path, root) && root.getType() == Value::Type::MAP) {
-        values_ = std::move(root.asValueMap());
-        return;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return;  // first launch
+    // Only a regular file is opened: a FIFO would block the start-up until a
+    // writer came, and a device could feed bytes forever.
+    std::string damage = "is damaged";
+    if (fs::is_regular_file(status)) {
+        Value root;
+        if (files.loadPlist(path, root) && root.getType() == Value::Type::MAP) {
+            values_ = std::move(root.asValueMap());
+            return;
+        }
+    } else {
+        damage = std::string("is not a regular file (") + kindOf(status.type()) + ")";
     }
     // Keep the damaged file for inspection rather than overwrite it at the
-    // next flush; the game goes on with defaults.
+    // next flush; the game goes on with defaults. A link is moved, not what
+    // it points to.
     std::string aside = path + ".corrupt";
     if (std::rename(path.c_str(), aside.c_str()) == 0)
-        log("UserDefault: %s is damaged; set aside as %s, starting empty", path.c_str(), aside.c_str());
+        log("UserDefault: %s %s; set aside as %s, starting empty", path.c_str(), damage.c_str(),
+            aside.c_str());
     else
-        log("UserDefault: %s is damaged and could not be set aside; starting empty", path.c_str());
+        log("UserDefault: %s %s and could not be set aside; starting empty", path.c_str(), damage.c_str());
 }
 
 const Value* UserDefault::find(const std::string& key) const {

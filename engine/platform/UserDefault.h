@@ -10,8 +10,9 @@ namespace engine {
 // The key-value settings store, kept as "UserDefault.plist" (XML) in the
 // writable folder. Setters change memory only; `flush` writes the whole store
 // atomically, so a kill mid-write loses nothing that an earlier flush wrote.
-// A file that cannot be parsed is set aside as "UserDefault.plist.corrupt" and
-// the store starts empty.
+// A file that cannot be parsed or is larger than a property list may be, or
+// a path that is not a regular file (never opened then), is set aside as
+// "UserDefault.plist.corrupt" and the store starts empty.
 class UserDefault {
 public:
     static constexpr const char* kFileName = "UserDefault.plist";

@@ -82,13 +82,8 @@ std::vector<unsigned char> Canvas::encodePng(bool withAlpha) const {
     std::vector<unsigned char> out;
     if (!surface_) return out;
     cairo_surface_flush(surface_);
-    const unsigned char* base = cairo_image_surface_get_data(surface_);
-    engine::encodePng(
-        width_, height_, withAlpha,
-        [&](int y, uint8_t* row) {
-            argbRowToPng(reinterpret_cast<const uint32_t*>(base + y * stride_), width_, withAlpha, row);
-        },
-        out);
+    engine::encodeArgbPng(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_)), width_,
+                          height_, stride_, withAlpha, out);
     return out;
 }
 

@@ -21,6 +21,22 @@ namespace {
 const cairo_user_data_key_t kFaceKey{};
 
 void doneFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+
+// A font file cut short still opens, and its characters still map to glyphs,
+// but the outlines are gone: every glyph loads empty and text draws blank.
+// One of these drawing ink is enough to trust the rest.
+constexpr const char* kProbeText = "AaBbHh0123";
+
+bool drawsAGlyph(FT_Face face) {
+    for (const char* c = kProbeText; *c; ++c) {
+        const FT_UInt index = FT_Get_Char_Index(face, static_cast<unsigned char>(*c));
+        if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) continue;
+        const FT_GlyphSlot glyph = face->glyph;
+        if (glyph->format == FT_GLYPH_FORMAT_OUTLINE ? glyph->outline.n_points > 0 : glyph->bitmap.rows > 0)
+            return true;
+    }
+    return false;
+}
 }  // namespace
 
 FontCache& FontCache::getInstance() {
@@ -37,11 +53,21 @@ FontCache::FontCache() {
     library_ = library;
 }
 
-cairo_font_face_t* FontCache::loadPath(const std::string& path) {
+cairo_font_face_t* FontCache::loadPath(const std::string& path, const char** problem) {
     if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+    *problem = "FreeType did not start";
     if (!library_) return nullptr;
     FT_Face face = nullptr;
+    *problem = "not a font file";
     if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &face) != 0) return nullptr;
+    if (!drawsAGlyph(face)) {
+        FT_Done_Face(face);
+        static const std::string drawsNothing =
+            std::string("draws no glyph of \"") + kProbeText + "\" (cut short or damaged)";
+        *problem = drawsNothing.c_str();
+        return nullptr;
+    }
+    *problem = "cairo cannot use it";
     cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
     if (cairo_font_face_set_user_data(cairoFace, &kFaceKey, face, doneFace) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(cairoFace);
@@ -54,12 +80,19 @@ cairo_font_face_t* FontCache::loadPath(const std::string& path) {
 
 cairo_font_face_t* FontCache::fontFromFile(const std::string& name) {
     const std::string path = FileUtils::getInstance().fullPathForFilename(name);
-    if (path.empty()) {
-        log("FontCache: cannot load font \"%s\": file not found", name.c_str());
-        return nullptr;
+    // Keyed like the faces: a file refused once is not opened again.
+    const std::string& key = path.empty() ? name : path;
+    if (const uint64_t now = FileUtils::getInstance().lookupGeneration(); now != refusedGeneration_) {
+        refused_.clear();  // other folders, or changed ones: try each font again
+        refusedGeneration_ = now;
     }
-    cairo_font_face_t* face = loadPath(path);
-    if (!face) log("FontCache: cannot load font \"%s\": not a font file", name.c_str());
+    if (refused_.count(key)) return nullptr;
+    const char* problem = "file not found";
+    cairo_font_face_t* face = path.empty() ? nullptr : loadPath(path, &problem);
+    if (!face) {
+        refused_.insert(key);
+        log("FontCache: cannot load font \"%s\": %s; its labels use the default font", name.c_str(), problem);
+    }
     return face;
 }
 
@@ -73,8 +106,10 @@ cairo_font_face_t* FontCache::systemFont(const std::string& family) {
         FcResult result = FcResultNoMatch;
         if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
             FcChar8* file = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-                face = loadPath(reinterpret_cast<const char*>(file));
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+                const char* problem = nullptr;
+                face = loadPath(reinterpret_cast<const char*>(file), &problem);
+            }
             FcPatternDestroy(match);
         }
         FcPatternDestroy(pattern);

@@ -2,8 +2,10 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace engine {
 
@@ -14,8 +16,10 @@ public:
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
 
-    // A TrueType file found by asset name; nullptr, with one log line naming
-    // the file, when it is missing or not a font.
+    // A TrueType file found by asset name; nullptr when it is missing, not a
+    // font, or draws no glyph of a test string (a file cut short opens but
+    // draws blank). Each such file is logged once, by name, and not tried
+    // again until the asset folders change.
     cairo_font_face_t* fontFromFile(const std::string& name);
     // An installed font by family name ("Arial"), as fontconfig matches it;
     // an unknown family gives fontconfig's closest match, never nullptr
@@ -27,11 +31,15 @@ private:
     // Faces stay alive to the end of the process: cairo keeps scaled fonts
     // of them in its own caches.
     ~FontCache() = default;
-    cairo_font_face_t* loadPath(const std::string& path);
+    // Null, with what is wrong in `problem`, when the file cannot be used.
+    cairo_font_face_t* loadPath(const std::string& path, const char** problem);
 
     void* library_ = nullptr;  // FT_Library
     std::unordered_map<std::string, cairo_font_face_t*> byPath_;
     std::unordered_map<std::string, cairo_font_face_t*> byFamily_;
+    // Full paths (or names not found) of font files already logged as unusable.
+    std::unordered_set<std::string> refused_;
+    uint64_t refusedGeneration_ = 0;  // FileUtils' lookup generation they were seen in
 };
 
 }  // namespace engine

@@ -31,10 +31,18 @@ bool readPngSize(const unsigned char* data, size_t size, int& width, int& height
 bool decodePngToArgb(const unsigned char* data, size_t size, int width, int height, uint32_t* pixels,
                      int strideBytes, std::string& error);
 
-// Fills one PNG row (width x 3 bytes for RGB, width x 4 for RGBA), top row 0.
+// Fills one PNG row (width x 3 bytes for RGB, width x 4 for RGBA), top row 0,
+// with straight (not premultiplied) colour.
 using PngRowSource = std::function<void(int y, uint8_t* row)>;
+// Writes a whole PNG file into `out` (cleared first); false, with `out`
+// empty, for a picture of no pixels or when the compressor cannot be had.
 bool encodePng(int width, int height, bool withAlpha, const PngRowSource& rows,
                std::vector<unsigned char>& out);
+// The same from premultiplied ARGB32 words (cairo's layout), `strideBytes`
+// apart, converted row by row as argbRowToPng does: no copy of the picture
+// is made first.
+bool encodeArgbPng(const uint32_t* pixels, int width, int height, int strideBytes, bool withAlpha,
+                   std::vector<unsigned char>& out);
 
 // Row converters from premultiplied pixels. With alpha the colour is
 // un-premultiplied; without, the colour is kept as it is, which is the

@@ -1,7 +1,9 @@
 #include "engine/render/SceneSnapshot.h"
 
+#include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/base/Log.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -25,6 +27,17 @@ RefPtr<Image> renderSceneToImage(Scene* scene, const Size& size, const Color4F& 
     RefPtr<Image> image(canvas.newImage());
     image->release();  // the handle holds the only reference
     return image;
+}
+
+bool saveSceneAsPng(Scene* scene, const Size& size, const std::string& path, const Color4F& background) {
+    Canvas canvas(static_cast<int>(size.width), static_cast<int>(size.height));
+    renderSceneInto(scene, canvas, background);
+    const std::vector<unsigned char> png = canvas.encodePng(false);
+    if (png.empty()) {
+        log("Snapshot: cannot encode \"%s\" as PNG", path.c_str());
+        return false;
+    }
+    return FileUtils::getInstance().writeFileAtPath(path, png, FileUtils::Durability::Visible);
 }
 
 }  // namespace engine

@@ -16,8 +16,8 @@ enum class TextVAlignment { TOP, CENTER, BOTTOM };
 // Text in a TrueType file or an installed font, centred on its position by
 // default. With dimensions the text wraps at their width and is aligned in
 // their box, which is the content size; without, the content size is the
-// measured text. A missing font file is logged and the text is drawn in the
-// default system font.
+// measured text. A font file that is missing, or damaged so that it draws
+// nothing, is logged once and the text is drawn in the default system font.
 class Label : public Node {
 public:
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,

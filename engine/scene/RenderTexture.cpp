@@ -116,7 +116,10 @@ bool RenderTexture::saveToFile(const std::string& name, Image::Format format, bo
         log("RenderTexture: cannot encode \"%s\" as PNG", name.c_str());
         return false;
     }
-    return FileUtils::getInstance().writeFileAtomically(name, png);
+    // The file is whole under its name for the next statement and the host;
+    // waiting for the disk as well would freeze the frame that saves.
+    return FileUtils::getInstance().writeFileAtomically(name, png, FileUtils::Notice::Announce,
+                                                        FileUtils::Durability::Visible);
 }
 
 bool RenderTexture::saveToFile(const std::string& name, bool isRGBA) {

@@ -40,7 +40,9 @@ public:
     Image* newImage(bool flipImage = true) const;
     // Writes the picture as PNG into the writable folder under `name`,
     // replacing the old file atomically, at once: the file can be read by the
-    // next statement. Without alpha the picture is as if laid over black.
+    // next statement (and by the host), though its way to the disk is only
+    // started, not waited for. Without alpha the picture is as if laid over
+    // black.
     // Returns whether the file was written; a failed write keeps the old file.
     bool saveToFile(const std::string& name, Image::Format format, bool isRGBA = true);
     // The format is taken from the name's extension (only PNG is written).

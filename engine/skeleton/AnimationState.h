@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/skeleton/TrackEntry.h"
@@ -35,7 +36,8 @@ public:
     ~AnimationState();
 
     // Replaces what the track plays and drops its queue; the new entry starts
-    // at time 0. Null, with a log line naming it, for an unknown animation.
+    // at time 0. Null for an unknown animation, with a log line naming it the
+    // first time this skeleton asks for it (an idle loop may ask every step).
     TrackEntry* setAnimation(int trackIndex, const std::string& name, bool loop);
     TrackEntry* setAnimation(int trackIndex, const Animation& animation, bool loop);
     // Queues after the last entry of the track (see above). On an empty track
@@ -70,6 +72,8 @@ private:
     // that pointers handed out in the meantime stay usable.
     std::vector<std::unique_ptr<TrackEntry>> retired_;
     float timeScale_ = 1.f;
+    // Names asked for that the data lacks, each logged once.
+    mutable std::unordered_set<std::string> missing_;
 };
 
 }  // namespace engine::spine

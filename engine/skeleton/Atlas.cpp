@@ -140,8 +140,11 @@ std::unique_ptr<Atlas> Atlas::createFromFile(const std::string& file, std::strin
         if (error) *error = "Atlas \"" + file + "\": " + why;
         return nullptr;
     };
-    std::string text = FileUtils::getInstance().getStringFromFile(file);
-    if (text.empty()) return fail("cannot read the file (missing or empty)");
+    std::vector<unsigned char> bytes;
+    std::string problem = FileUtils::getInstance().readFile(file, bytes, kMaxFileBytes);
+    if (problem.empty() && bytes.empty()) problem = "empty file";
+    if (!problem.empty()) return fail("cannot read the file: " + problem);
+    const std::string text(bytes.begin(), bytes.end());
     size_t slash = file.find_last_of('/');
     std::string folder = slash == std::string::npos ? "" : file.substr(0, slash + 1);
     std::unique_ptr<Atlas> atlas(new Atlas());

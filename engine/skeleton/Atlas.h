@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,10 +51,14 @@ public:
     Atlas(const Atlas&) = delete;
     Atlas& operator=(const Atlas&) = delete;
 
+    // The most bytes an atlas file may have; a larger one is refused from its
+    // size, unread. The game's atlases are a few kilobytes.
+    static constexpr size_t kMaxFileBytes = 16u << 20;
+
     // Reads an atlas through FileUtils and loads its pages' pictures. Null,
     // with the reason (naming the file) in `error`, when the file is missing,
-    // empty or malformed. A page picture that cannot be loaded does not fail
-    // the atlas: the texture cache logs its name and the page draws nothing.
+    // empty, too large or malformed. A page picture that cannot be loaded does
+    // not fail the atlas: the texture cache logs its name and the page draws nothing.
     static std::unique_ptr<Atlas> createFromFile(const std::string& file, std::string* error = nullptr);
     // Parses atlas text without loading pictures. `folder` is prefixed to page
     // names to form their texture names ("" or ending in '/').

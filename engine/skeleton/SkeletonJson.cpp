@@ -375,11 +375,14 @@ private:
 
 std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::string& file) {
     error_.clear();
-    std::string content = FileUtils::getInstance().getStringFromFile(file);
-    if (content.empty()) {
-        error_ = "Skeleton \"" + file + "\": cannot read the file (missing or empty)";
+    std::vector<unsigned char> bytes;
+    std::string problem = FileUtils::getInstance().readFile(file, bytes, kMaxFileBytes);
+    if (problem.empty() && bytes.empty()) problem = "empty file";
+    if (!problem.empty()) {
+        error_ = "Skeleton \"" + file + "\": cannot read the file: " + problem;
         return nullptr;
     }
+    const std::string content(bytes.begin(), bytes.end());
     auto data = readSkeletonData(content);
     if (!data) error_ = "Skeleton \"" + file + "\": " + error_;
     return data;

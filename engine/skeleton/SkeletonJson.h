@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -23,8 +24,13 @@ public:
     void setScale(float scale) { scale_ = scale; }
     float getScale() const { return scale_; }
 
-    // Null on failure, with the reason in getError(): the file cannot be read,
-    // is not JSON, or names a bone, slot or region that does not exist.
+    // The most bytes a skeleton file may have; a larger one is refused from
+    // its size, unread. The game's skeletons are a few hundred kilobytes.
+    static constexpr size_t kMaxFileBytes = 16u << 20;
+
+    // Null on failure, with the reason in getError(): the file cannot be read
+    // or is too large, is not JSON, or names a bone, slot or region that does
+    // not exist.
     std::unique_ptr<SkeletonData> readSkeletonDataFile(const std::string& file);
     std::unique_ptr<SkeletonData> readSkeletonData(const std::string& jsonText);
 

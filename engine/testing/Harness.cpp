@@ -61,6 +61,9 @@ Harness::~Harness() {
 
 void Harness::boot(Application& app) {
     app_ = &app;
+    // Before the game reads or writes anything there: no save runs yet, so
+    // every temporary file found is one a killed run left behind.
+    FileUtils::getInstance().removeInterruptedWrites();
     app.initGLContextAttrs();
     app.applicationDidFinishLaunching();
 }

@@ -41,7 +41,8 @@ public:
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
-    // Runs the application's start-up. The application must outlive the harness.
+    // Runs the application's start-up, after clearing the writable folder of
+    // what killed saves left there. The application must outlive the harness.
     void boot(Application& app);
 
     void frame();

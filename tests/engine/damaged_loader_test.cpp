@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "engine/assets/PlistGuard.h"
@@ -12,15 +14,20 @@
 #include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/Scene.h"
 #include "engine/sched/Director.h"
+#include "engine/skeleton/Atlas.h"
+#include "engine/skeleton/SkeletonJson.h"
 #include "picture_fixtures.h"
 #include "support/Reproducers.h"
+#include "support/SparseFiles.h"
 #include "support/TempDir.h"
 
 using namespace engine;
 using testsupport::binaryPlist;
 using testsupport::FileSandbox;
 using testsupport::LogCapture;
+using testsupport::kGiB;
 using testsupport::reproducer;
+using testsupport::sparseFile;
 
 namespace {
 
@@ -131,6 +138,62 @@ TEST_F(DamagedFiles, ADamagedSettingsFileIsSetAsideAndTheGameStartsWithDefaults)
         EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("MyMultiLanguageID"), 3);
     }
     UserDefault::reload();
+}
+
+// A gigabyte read whole ran out of memory under a modest limit (and the
+// settings file was never set aside): every loader with a size bound refuses
+// a larger file from its size on the file system, reading none of it.
+TEST_F(DamagedFiles, FilesBeyondTheirLoadersBoundAreRefusedUnread) {
+    using spine::Atlas;
+    using spine::SkeletonJson;
+    for (const char* name : {"huge.plist", "huge-particle.plist", "huge.png", "huge.json", "huge.atlas"})
+        sparseFile(files.assetsPath() + name, kGiB);
+    sparseFile(files.writablePath() + UserDefault::kFileName, kGiB);
+    std::string atlasError, skeletonError;
+    const long grown = testsupport::peakMemoryGrowth([&] {
+        EXPECT_TRUE(FileUtils::getInstance().getValueMapFromFile("huge.plist").empty());
+        RefPtr<ParticleSystemQuad> particle(ParticleSystemQuad::create("huge-particle.plist"));
+        RefPtr<Image> image(Image::create());
+        EXPECT_FALSE(image->initWithImageFile("huge.png"));
+        EXPECT_EQ(TextureCache::getInstance()->addImage("huge.png"), nullptr);
+        EXPECT_EQ(Atlas::createFromFile("huge.atlas", &atlasError), nullptr);
+        std::unique_ptr<Atlas> atlas = Atlas::createFromText("page.png\nsize: 4,4\n", "");
+        SkeletonJson reader(atlas.get());
+        EXPECT_EQ(reader.readSkeletonDataFile("huge.json"), nullptr);
+        skeletonError = reader.getError();
+        UserDefault::reload();
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("MyMultiLanguageID", 7), 7);
+    });
+    EXPECT_LT(grown, 64L << 20) << "a refused file is not read into memory";
+    for (const char* name : {"huge.plist", "huge-particle.plist"})
+        EXPECT_EQ(logs.count({name, "too large"}), 1);
+    EXPECT_EQ(logs.count({"huge.png", "too large"}), 2) << "the picture and the texture";
+    EXPECT_NE(atlasError.find("too large"), std::string::npos) << atlasError;
+    EXPECT_NE(skeletonError.find("too large"), std::string::npos) << skeletonError;
+    // The settings file is set aside as damaged, so the next start is clean.
+    EXPECT_EQ(logs.count({"UserDefault.plist", "too large"}), 1);
+    EXPECT_EQ(logs.count({"UserDefault.plist is damaged; set aside"}), 1);
+    EXPECT_EQ(std::filesystem::file_size(files.writablePath() + "UserDefault.plist.corrupt"), kGiB);
+    EXPECT_FALSE(std::filesystem::exists(files.writablePath() + UserDefault::kFileName));
+    UserDefault::reload();
+    TextureCache::getInstance()->removeAllTextures();
+}
+
+TEST_F(DamagedFiles, AFileAtItsBoundIsReadAndOneByteMoreIsNot) {
+    const struct {
+        size_t bound;
+        uintmax_t size;
+        bool read;
+    } cases[] = {
+        {4, 4, true}, {4, 5, false}, {0, 0, true}, {0, 1, false}, {FileUtils::kNoSizeLimit, 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bound) + " " + std::to_string(c.size));
+        files.asset("sized.bin", std::string(c.size, 'x'));
+        logs.clear();
+        EXPECT_EQ(FileUtils::getInstance().getDataFromFile("sized.bin", c.bound).size(),
+                  c.read ? c.size : 0u);
+        EXPECT_EQ(logs.count({"sized.bin", "too large"}), c.read ? 0 : 1);
+    }
 }
 
 // Pictures and textures (decoded later, sized from the header now) alike.

@@ -216,6 +216,26 @@ TEST(FileUtils, AtomicWriteReplacesTheFileAndAnnouncesIt) {
     EXPECT_FALSE(files.isFileExist("Image_Save.png"));
 }
 
+TEST(FileUtils, PictureWritesAreWholeAtOnceAndOnlyTheWritableFolderAnnouncesThem) {
+    FileSandbox box;
+    auto& files = FileUtils::getInstance();
+    EventCapture events;
+    const std::vector<unsigned char> bytes{'p', 'n', 'g'};
+    ASSERT_TRUE(files.writeStringAtomically("Image_Save.png", "old"));
+    ASSERT_TRUE(files.writeFileAtomically("Image_Save.png", bytes, FileUtils::Notice::Announce,
+                                          FileUtils::Durability::Visible));
+    EXPECT_EQ(box.read("writable/Image_Save.png"), "png");
+    EXPECT_EQ(box.list("writable"), std::vector<std::string>{"Image_Save.png"});
+    EXPECT_EQ(events.of("file").size(), 2u);
+
+    // A replay's shot lands anywhere and is no event of the game.
+    box.write("shots/a.png", "old");
+    ASSERT_TRUE(files.writeFileAtPath(box.file("shots/a.png"), bytes, FileUtils::Durability::Visible));
+    EXPECT_EQ(box.read("shots/a.png"), "png");
+    EXPECT_EQ(box.list("shots"), std::vector<std::string>{"a.png"});
+    EXPECT_EQ(events.of("file").size(), 2u);
+}
+
 TEST(FileUtils, FailedWriteKeepsTheOldFileWhole) {
     FileSandbox box;
     auto& files = FileUtils::getInstance();

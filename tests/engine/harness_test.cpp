@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
+#include "engine/assets/FileUtils.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/Touch.h"
@@ -76,6 +80,51 @@ TEST(Harness, AScriptedSecondFingerIsATouchOfItsOwn) {
     const std::vector<std::string> expected = {"began (10, 10)", "began (20, 20)", "moved (21, 21)",
                                                "ended (10, 10)", "ended (22, 22)"};
     EXPECT_EQ(app.layer->calls, expected);
+}
+
+// A save killed between its temporary file and the rename leaves the file
+// behind (a picture's is as large as the picture); start-up removes exactly
+// those, whatever else the folder holds.
+TEST(Harness, StartUpRemovesTheTemporaryFilesOfKilledSaves) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir writable;
+    // Made as the atomic writer makes them.
+    for (const char* name : {"UserDefault.plist", "Image_Save.png", "Image_Save.png"}) {
+        std::string path = writable.file(FileUtils::temporaryPatternFor(name));
+        const int fd = ::mkstemp(path.data());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "partial", 7), 7);
+        ::close(fd);
+    }
+    const std::vector<std::string> kept = {"UserDefault.plist",
+                                           "Image_Save.png",
+                                           ".UserDefault.plist.corrupt",
+                                           ".Image_Save.png.ab-12c",
+                                           ".x.ab12c",
+                                           "Image_Save.png.ab12cd",
+                                           ".a.b"};
+    for (const auto& name : kept) writable.write(name, "keep");
+    fs::create_directory(writable.file(".folder.Ab12Cd"));
+    fs::create_symlink(writable.file("Image_Save.png"), writable.file(".link.Ab12Cd"));
+
+    HarnessOptions o;
+    o.writableDir = writable.path();
+    Harness h(o);
+    RecordingApp app;
+    h.boot(app);
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {".folder.Ab12Cd", ".link.Ab12Cd"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(writable.list(), expected);
+    int named = 0;
+    for (const auto& l : h.logs())
+        named += l.find("removed 3 temporary files of interrupted saves") != l.npos;
+    EXPECT_EQ(named, 1) << ::testing::PrintToString(h.logs());
+
+    Harness again(o);
+    RecordingApp second;
+    again.boot(second);
+    EXPECT_TRUE(again.logs().empty()) << "nothing left to remove, nothing to say";
 }
 
 TEST(Harness, MissingAssetsShowInTheirOwnList) {

@@ -140,6 +140,24 @@ TEST_F(LabelTest, OutlineAndShadowInkAroundAndBehindTheGlyphs) {
     EXPECT_GT(red.maxY, black.maxY) << "and up";
 }
 
+// Cut short, a font still opens and maps its characters, but every glyph
+// comes out empty: the captions drew blank and nothing named the file.
+TEST_F(LabelTest, AFontThatDrawsNothingIsNamedOnceAndItsLabelsUseTheDefaultFont) {
+    const std::string whole = installedFontBytes("Liberation Sans");
+    files.asset("half.ttf", whole.substr(0, whole.size() / 2));
+    files.asset("junk.ttf", "not a font at all");
+    for (const char* font : {"half.ttf", "junk.ttf"}) {
+        SCOPED_TRACE(font);
+        for (const char* caption : {"Next", "Exit"}) {
+            Label* label = Label::createWithTTF(caption, font, 30);
+            Canvas canvas(120, 60);
+            EXPECT_FALSE(inkOf(label, canvas, 5).empty()) << caption << " still shows";
+        }
+        EXPECT_EQ(logs.count({font}), 1) << ::testing::PrintToString(logs.lines());
+    }
+    EXPECT_EQ(logs.count({"half.ttf", "draws no glyph"}), 1);
+}
+
 TEST_F(LabelTest, AMissingFontFileIsLoggedAndTheTextStillShows) {
     Label* label = Label::createWithTTF("Exit", "Big_Bottom_Typeface_Normal.ttf", 30);
     EXPECT_EQ(logs.count({"Big_Bottom_Typeface_Normal.ttf"}), 1);

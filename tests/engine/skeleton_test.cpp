@@ -618,6 +618,22 @@ TEST_F(SkeletonTest, ADelayedFirstEntryWaitsAndUnknownNamesAreRefused) {
     EXPECT_EQ(logs.count({"animation not found", "\"Wave\""}), 1);
 }
 
+// An idle loop that asks every step for an animation the skeleton lacks.
+TEST_F(SkeletonTest, AnUnknownAnimationIsLoggedOncePerSkeletonAndName) {
+    SkeletonAnimation* girl = node();
+    SkeletonAnimation* other = node();
+    for (int step = 0; step < 22; ++step) {
+        EXPECT_EQ(girl->addAnimation(0, "Idle", false, 0.f), nullptr);
+        EXPECT_EQ(girl->setAnimation(0, "Idle", true), nullptr);
+        frames(1);
+    }
+    girl->setAnimation(0, "Idle_EB", false);
+    other->setAnimation(0, "Idle", false);
+    EXPECT_EQ(logs.count({"animation not found", "\"Idle\""}), 2) << "once for each skeleton";
+    EXPECT_EQ(logs.count({"animation not found", "\"Idle_EB\""}), 1);
+    EXPECT_NE(girl->setAnimation(0, "wave", false), nullptr) << "a known name still plays";
+}
+
 TEST_F(SkeletonTest, TimeScalesSpeedUpTheClock) {
     SkeletonAnimation* n = node();
     n->setTimeScale(2.f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions/Animate.h"
+#include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/render/Canvas.h"
@@ -69,6 +70,32 @@ TEST_F(TextureTest, MissingOrCorruptPicturesLogTheirNameAndGiveEmptyResults) {
         EXPECT_TRUE(inkBox(canvas).empty());
         EXPECT_GE(logs.count({name}), 1);
     }
+}
+
+// The decoration asks for its dot picture 143 times: a missing or damaged
+// one is named once, not once per dot, and each file on its own.
+TEST_F(TextureTest, APictureThatCannotBeLoadedIsNamedOncePerFile) {
+    const std::string good = solidPng(4, 4, RED);
+    files.asset("Dot_Garbage.png", "this is not a picture");
+    files.asset("Dot_Cut.png", good.substr(0, 20));
+    files.asset("Dot_Empty.png", "");
+    for (const char* name : {"Dot_Missing.png", "Dot_Garbage.png", "Dot_Cut.png", "Dot_Empty.png"}) {
+        SCOPED_TRACE(name);
+        for (int dot = 0; dot < 143; ++dot) {
+            Sprite* sprite = Sprite::create(name);
+            ASSERT_NE(sprite, nullptr);
+            EXPECT_EQ(sprite->getTexture(), nullptr);
+        }
+        EXPECT_EQ(logs.count({name}), 1);
+    }
+    // Once the folders are looked at afresh, a refused file is news again.
+    FileUtils::getInstance().purgeCachedEntries();
+    Sprite::create("Dot_Garbage.png");
+    EXPECT_EQ(logs.count({"Dot_Garbage.png"}), 2);
+    // Written afterwards, the picture loads like any other.
+    files.asset("Dot_Missing.png", good);
+    EXPECT_NE(TextureCache::getInstance()->addImage("Dot_Missing.png"), nullptr);
+    TextureCache::getInstance()->removeAllTextures();
 }
 
 // A texture from a file learns its size from the header; its pixels decode

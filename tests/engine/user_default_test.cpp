@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "engine/assets/FileUtils.h"
 #include "engine/platform/UserDefault.h"
@@ -84,6 +88,36 @@ TEST_F(UserDefaultTest, ACorruptFileIsSetAsideAndTheStoreStartsEmpty) {
         ASSERT_TRUE(store().flush());
         UserDefault::reload();
         EXPECT_EQ(store().getIntegerForKey("SpineIndex"), 1);
+    }
+}
+
+// Never opened: a FIFO would hold the start-up until something wrote to it,
+// and /dev/zero would feed zeros for ever.
+TEST_F(UserDefaultTest, ASettingsPathThatIsNotAFileIsNamedForWhatItIsAndSetAside) {
+    namespace fs = std::filesystem;
+    const std::string path = box.writablePath() + UserDefault::kFileName;
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directories(path + "/inside"); }},
+        {"a device", [&] { fs::create_symlink("/dev/zero", path); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(box.writablePath() + "UserDefault.plist.corrupt");
+        c.make();
+        LogCapture logs;
+        UserDefault::reload();
+        EXPECT_EQ(store().getIntegerForKey("SpineIndex", -1), -1);
+        EXPECT_EQ(logs.count({"UserDefault.plist is not a regular file", c.kind, "set aside"}), 1);
+        EXPECT_EQ(logs.count({"not found"}), 0);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(box.writablePath() + "UserDefault.plist.corrupt")));
+        store().setIntegerForKey("SpineIndex", 2);
+        ASSERT_TRUE(store().flush());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        fs::remove(path);
     }
 }
 

@@ -9,8 +9,8 @@
 #include "kit/KitCreate.h"
 #include "kit/SceneKit.h"
 #include "menus/Levelscreen.h"
-#include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
+#include "no_level_map.h"
 
 using namespace engine;
 using cleaning_test::CleaningTest;
@@ -247,6 +247,34 @@ TEST_F(CleaningExitTest, ABackKeyOnAPopupStillOpeningLeavesTheScene) {
     harness.key();
     harness.frame();
     EXPECT_NEAR(startOf("Levelscreen") - key, 0.0, kFrame);
+}
+
+TEST_F(CleaningExitTest, ABackKeyWhoseMapCannotBeBuiltLeavesTheSceneWhole) {
+    toPlay();
+    Phase2_TruckCleaning* s = scene();
+    // The last dust spot leaves the wax's completion pending for 0.5 s.
+    waxAllSpots();
+    const double key = harness.now();
+    ASSERT_EQ(s->stagesDone, 0);
+    {
+        NoLevelMap noMap;
+        harness.key();
+        EXPECT_TRUE(harness.logged(
+            "Phase2_TruckCleaning: the level map could not be built; staying in the cleaning"));
+        EXPECT_TRUE(gateOpen());
+        stepUntil(key, 2.1);
+    }
+    // The wax still completed, so the towel is unlocked and cleans.
+    EXPECT_EQ(s->stagesDone, 1);
+    EXPECT_TRUE(gateOpen());
+    towelAllDots();
+    harness.step(2.1);
+    EXPECT_EQ(s->stagesDone, 2);
+    // The back key still answers, and leaves once the map can be built.
+    const double again = harness.now();
+    harness.key();
+    harness.frame();
+    EXPECT_GE(startOf("Levelscreen"), again);
 }
 
 TEST_F(CleaningExitTest, ArmingTheBackKeyAgainAddsNoSecondListener) {

@@ -10,7 +10,6 @@
 #include "kit/HintAnimation.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SceneKit.h"
-#include "menus/MenuKit.h"
 
 using namespace engine;
 using cleaning_test::CleaningTest;

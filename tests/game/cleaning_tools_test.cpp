@@ -137,6 +137,33 @@ TEST_F(CleaningTest, ALockedToolTappedTwiceMakesTheToolBeforeItJumpAndLand) {
     EXPECT_FLOAT_EQ(s->hintBoard->getScaleX(), 0.f);
 }
 
+TEST_F(CleaningTest, ALockedToolDraggedOntoItsWorkStaysOnThePanelAndDoesNothing) {
+    toPlay();
+    Phase2_TruckCleaning* s = scene();
+    const struct {
+        int tool;
+        std::vector<Vec2> path;  // onto the tool's work, as in play
+    } cases[] = {
+        {2, {{400, 455}, {290, 455}}},  // the towel across the windshield
+        {4, {{401, 440}}},              // the mirror onto its place
+        {5, {frontValveFinger()}},      // the pump's tip onto the front valve
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        takeTool(c.tool, c.path);
+        EXPECT_FALSE(s->useTool[c.tool]->isVisible());
+        EXPECT_TRUE(s->panelTool[c.tool]->isVisible());
+        EXPECT_TRUE(s->menuButton->isVisible());
+        EXPECT_TRUE(gateOpen());
+        harness.touchUp(c.path.back());
+        harness.step(1.2);
+    }
+    EXPECT_EQ(s->wipedDotCount, 0);
+    EXPECT_EQ(s->mirror->getOpacity(), 255);
+    EXPECT_EQ(s->useTool[5]->getOpacity(), 255);
+    EXPECT_EQ(s->stagesDone, 0);
+}
+
 TEST_F(CleaningTest, EachToolsPromptIsSpokenOncePerVisit) {
     toPlay();
     const Vec2 wax = on(scene()->panelTool[1]);
@@ -281,6 +308,29 @@ TEST_F(CleaningTowelTest, TheSixtySixthDotClosesInputAndTheStageEndsHalfASecondL
     stepUntil(last, 2.05);
     EXPECT_EQ(s->panelTool[3]->getOpacity(), 255);
     EXPECT_EQ(logCount("complet"), 2);
+}
+
+TEST_F(CleaningTowelTest, WithoutTheDirtOverlayTheDotsStillFinishTheWindshield) {
+    toTowel();
+    Phase2_TruckCleaning* s = scene();
+    // The scene as it stands when its overlay could not be made.
+    s->dirtOverlay->removeFromParent();
+    s->dirtOverlay = nullptr;
+    takeTool(2, {{400, 455}, {290, 455}});
+    // The eraser still follows the stroke, so the dots under it count.
+    EXPECT_EQ(s->eraser->getPosition(), Vec2(291, 505));
+    EXPECT_GT(s->wipedDotCount, 0);
+    EXPECT_EQ(s->wipedDotCount, wipedDots());
+    harness.touchUp({290, 455});
+    harness.step(0.8);
+
+    towelAllDots();
+    EXPECT_EQ(s->wipedDotCount, 66);
+    // The dirt had no overlay to fade through: it goes behind the truck at once.
+    EXPECT_EQ(s->dirtyGlass->getLocalZOrder(), -50);
+    harness.step(2.1);
+    EXPECT_EQ(s->stagesDone, 2);
+    EXPECT_EQ(s->panelTool[3]->getOpacity(), 255);
 }
 
 }  // namespace

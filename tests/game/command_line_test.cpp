@@ -1,11 +1,14 @@
 // The icetruck program's options, run as a user would type them: a mistake
-// is one clear message and exit code 2, never an abort or a silent wrong run.
+// is one clear message and exit code 2, never an abort or a silent wrong run;
+// the console carries the program's words and the game's failures, and a
+// display that cannot be opened ends the run at once.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -30,8 +33,11 @@ std::string shellQuoted(const std::string& s) {
     return q + "'";
 }
 
-Outcome icetruck(const testsupport::TempDir& dir, const std::vector<std::string>& args) {
-    std::string cmd = shellQuoted(ICETRUCK_APP_PATH);
+// `environment` is an `env` argument list that runs before the program
+// (variables to unset or set).
+Outcome icetruck(const testsupport::TempDir& dir, const std::vector<std::string>& args,
+                 const std::string& environment = "") {
+    std::string cmd = "env " + environment + " " + shellQuoted(ICETRUCK_APP_PATH);
     for (const auto& a : args) cmd += " " + shellQuoted(a);
     cmd += " >" + shellQuoted(dir.file("stdout.txt")) + " 2>" + shellQuoted(dir.file("stderr.txt"));
     const int status = std::system(cmd.c_str());
@@ -110,8 +116,9 @@ TEST_F(CommandLine, HelpGoesToStdoutWithALinePerOption) {
     const Outcome r = icetruck(dir, {"--help"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option : {"--headless", "--replay FILE", "--trace OUT", "--shots DIR", "--assets DIR",
-                               "--writable DIR", "--seed N", "--lang CODE", "--seconds S", "--help"})
+    for (const char* option :
+         {"--headless", "--replay FILE", "--trace OUT", "--shots DIR", "--assets DIR", "--writable DIR",
+          "--seed N", "--lang CODE", "--seconds S", "--verbose", "--help"})
         EXPECT_NE(r.out.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 
@@ -154,6 +161,7 @@ TEST_F(CommandLine, ASignalEndsTheRunWithTheTraceCompleteToThatPoint) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            freopen("/dev/null", "w", stdout);
             freopen("/dev/null", "w", stderr);
             execl(ICETRUCK_APP_PATH, "icetruck", "--headless", "--seconds", "86400", "--writable",
                   writable.c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
@@ -177,5 +185,92 @@ TEST_F(CommandLine, ASignalEndsTheRunWithTheTraceCompleteToThatPoint) {
         }
         EXPECT_GE(count, 4);
         EXPECT_NE(last.find("stopped by signal " + std::to_string(signal)), std::string::npos) << last;
+    }
+}
+
+int lineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The road played headless leaves the console to the program: one line that
+// says where everything went, while the trace keeps every log line; the
+// two photos of the road are both in the gallery.
+TEST_F(CommandLine, TheRoadPlaysQuietlyAndKeepsBothPhotos) {
+    const std::string replay = std::string(ICETRUCK_SOURCE_DIR) + "/app/replays/playthrough.replay";
+    const Outcome r = icetruck(
+        dir,
+        {"--replay", replay, "--trace", dir.file("out/trace.jsonl"), "--writable", dir.file("out/writable")},
+        "-u DISPLAY -u WAYLAND_DISPLAY");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(lineCount(r.out), 1) << r.out;
+    for (const std::string& said :
+         {"trace in " + dir.file("out/trace.jsonl"), "shots in " + dir.file("out"),
+          "2 pictures in " + dir.file("out/gallery"), "the game's files in " + dir.file("out/writable")})
+        EXPECT_NE(r.out.find(said), std::string::npos) << said << "\n" << r.out;
+    const std::string trace = dir.read("out/trace.jsonl");
+    for (const char* line : {"\"text\":\"LinearValocityX ", "\"text\":\"Analytics: sendScreen ",
+                             "\"text\":\"Host: saved Image_Save.png to the gallery as Image_Save-0002.png\""})
+        EXPECT_NE(trace.find(line), std::string::npos) << line;
+    const std::string first = dir.read("out/gallery/Image_Save-0001.png"),
+                      second = dir.read("out/gallery/Image_Save-0002.png");
+    EXPECT_GT(first.size(), 1000u);
+    EXPECT_GT(second.size(), 1000u);
+    EXPECT_NE(first, second);  // the dress-up's photo and the ice cream's
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/gallery/Image_Save.png")));
+}
+
+// A failure the game logs (here a picture missing from the asset folder)
+// reaches the console; the commentary does only with --verbose.
+TEST_F(CommandLine, TheConsoleShowsTheGamesFailuresAndEverythingWithVerbose) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.file("pack"));
+    for (const auto& entry : fs::directory_iterator(ICETRUCK_ASSET_DIR))
+        if (entry.path().filename() != "Default.png")
+            fs::create_symlink(entry.path(), dir.file("pack") + "/" + entry.path().filename().string());
+    const std::vector<std::string> args = {"--headless", "--seconds",      "6",
+                                           "--assets",   dir.file("pack"), "--writable",
+                                           writable,     "--trace",        dir.file("t.jsonl")};
+    const Outcome quiet = icetruck(dir, args);
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "Image: cannot load \"Default.png\": file not found\n");
+    const std::string trace = dir.read("t.jsonl");
+    EXPECT_NE(trace.find("cannot load \\\"Default.png\\\""), std::string::npos);
+    EXPECT_NE(trace.find("\"text\":\"Host: showMore\""), std::string::npos);
+
+    std::vector<std::string> verboseArgs = args;
+    verboseArgs.push_back("--verbose");
+    const Outcome verbose = icetruck(dir, verboseArgs);
+    ASSERT_EQ(verbose.code, 0) << verbose.err;
+    for (const char* line :
+         {"Image: cannot load \"Default.png\"", "\nHost: showMore\n", "\nAnalytics: sendScreen"})
+        EXPECT_NE(verbose.err.find(line), std::string::npos) << line;
+}
+
+// A display named but not there: one message that names it and says how to
+// play headless, exit code 1, at once; the game never runs unseen.
+TEST_F(CommandLine, ADisplayThatCannotBeOpenedEndsTheRunAtOnceWithOneMessage) {
+    const std::filesystem::path window =
+        std::filesystem::path(ICETRUCK_APP_PATH).parent_path() / "icetruck-window";
+    if (!std::filesystem::exists(window)) GTEST_SKIP() << "this build has no window program (no SDL2)";
+    const struct {
+        std::string environment, named;
+    } cases[] = {
+        {"-u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:99", "the display :99"},
+        {"-u WAYLAND_DISPLAY DISPLAY=:99", "the display :99"},
+        {"-u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-99", "the Wayland display wayland-99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const auto start = std::chrono::steady_clock::now();
+        // `timeout` ends a run that would otherwise go on unseen.
+        const Outcome r = icetruck(dir, {"--writable", writable}, c.environment + " timeout 10");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("icetruck: cannot open " + c.named + " (", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(std::filesystem::exists(writable + "/UserDefault.plist"));
     }
 }

@@ -9,6 +9,7 @@
 #include "kit/GB2ShapeCache.h"
 #include "kit/Physics.h"
 #include "support/Reproducers.h"
+#include "support/SparseFiles.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -113,6 +114,19 @@ TEST(DamagedShapeFiles, AFixtureTooFarOutForItsSizeIsLeftOutOfAMovingBodyOnly) {
     EXPECT_EQ(fixturesAfterAFall("c"), 1);
 }
 
+// Telling an empty shape file from a damaged one must not read a huge one
+// whole after the property-list loader has refused it by its size.
+TEST(DamagedShapeFiles, AHugeShapeFileIsRefusedUnread) {
+    FileSandbox box;
+    LogCapture logs;
+    testsupport::sparseFile(box.assetsPath() + "huge.plist", testsupport::kGiB);
+    const long grown =
+        testsupport::peakMemoryGrowth([] { GB2ShapeCache::getInstance()->addShapesWithFile("huge.plist"); });
+    EXPECT_LT(grown, 64L << 20);
+    EXPECT_EQ(logs.count({"huge.plist", "too large"}), 1);
+    EXPECT_EQ(logs.count({"Shape-file not found: huge.plist"}), 1);
+}
+
 TEST(DamagedStringFiles, ATranslationFileTheLibraryWouldAbortOnGivesTheEnglishKeys) {
     FileSandbox box;
     LogCapture logs;
@@ -121,5 +135,19 @@ TEST(DamagedStringFiles, ATranslationFileTheLibraryWouldAbortOnGivesTheEnglishKe
     ASSERT_NE(towerPositions, nullptr);
     EXPECT_TRUE(towerPositions->empty());
     EXPECT_EQ(logs.count({"MultiLanguage.plist", "NUL character in a key"}), 1);
+    EXPECT_STREQ(VeskMultiLanguageString("Play"), "Play");
+}
+
+// A gigabyte of translations in a copy of the pack was read whole (and ran
+// out of memory under a modest limit) before its size was found too large.
+TEST(DamagedStringFiles, AHugeTranslationFileIsRefusedUnreadAndTheEnglishKeysShow) {
+    FileSandbox box;
+    LogCapture logs;
+    testsupport::sparseFile(box.assetsPath() + "MultiLanguage.plist", testsupport::kGiB);
+    const long grown = testsupport::peakMemoryGrowth(LoadTranslatedStrings);
+    EXPECT_LT(grown, 64L << 20);
+    ASSERT_NE(towerPositions, nullptr);
+    EXPECT_TRUE(towerPositions->empty());
+    EXPECT_EQ(logs.count({"MultiLanguage.plist", "too large"}), 1);
     EXPECT_STREQ(VeskMultiLanguageString("Play"), "Play");
 }

@@ -15,8 +15,8 @@
 #include "kit/ParticleSetup.h"
 #include "kit/SceneKit.h"
 #include "kit/TransitionRoundFade.h"
-#include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
+#include "no_level_map.h"
 #include "phases/choose/Phase_8.h"
 
 using namespace engine;
@@ -136,6 +136,41 @@ TEST_F(DecorationFrameTest, TheBackKeyClosesPhotoThenChecklistThenLeavesWithoutS
     EXPECT_GE(startOf("Levelscreen"), leave);
     EXPECT_FALSE(fileWritten("Image_Save_C.png"));
     EXPECT_FALSE(truckDecorate);
+}
+
+TEST_F(DecorationFrameTest, ABackKeyWhoseMapCannotBeBuiltLeavesTheSceneWhole) {
+    enterAndSettle();
+    decorate(1, 2);
+    decorate(2, 3);
+    decorate(4, 3);
+    openCategory(3);
+    pick(2);
+    strokeFromBrush(zigzagOverBody());
+    closeSubPanel();
+    openCategory(5);
+    const double tap = tapNode(deco()->toolSprite[5][1]);
+    // The last part is on: the checklist is opening and its ticks are pending.
+    stepUntil(tap, 0.5 + kFrame);
+    ASSERT_TRUE(harness.logged("level complete"));
+    {
+        NoLevelMap noMap;
+        harness.key();
+        EXPECT_TRUE(harness.logged(
+            "Phase3_TruckDecoration: the level map could not be built; staying in the decoration"));
+        EXPECT_TRUE(gateOpen());
+        stepUntil(tap, 2.2);
+    }
+    EXPECT_EQ(effectsPlayed("right tick.mp3", tap), 5);
+    for (int c = 1; c <= Phase3_TruckDecoration::kCategories; ++c)
+        EXPECT_EQ(deco()->checkIcon[c]->getColor(), Color3B(255, 255, 255)) << "category " << c;
+    // The back key still answers: the open checklist closes, then the scene
+    // leaves once the map can be built.
+    harness.key();
+    stepUntil(harness.now(), 1.1);
+    EXPECT_EQ(deco()->checkListLayer->getScaleX(), 0.f);
+    const double leave = harness.now();
+    harness.key();
+    EXPECT_GE(startOf("Levelscreen"), leave);
 }
 
 TEST_F(DecorationFrameTest, TheMenuSavesTheTruckAndLeavesForTheMap) {

@@ -223,6 +223,29 @@ TEST_F(DecorationPanelTest, ArrowsReactOnlyLitAndIdleAndTwoQuickTapsShowOnePage)
     EXPECT_EQ(toolsShown(1), (std::vector<int>{4, 5, 6}));
 }
 
+TEST_F(DecorationPanelTest, WithTheSubPanelDownItsArrowAndClosePlacesDoNothing) {
+    enterAndSettle();
+    // Where the next-page arrow and the close button stand when the panel is up.
+    for (const Vec2 place : {Vec2{715, 99}, Vec2{668, 201}}) {
+        SCOPED_TRACE(place.x);
+        const double tap = tapAt(place);
+        EXPECT_TRUE(gateOpen());
+        stepUntil(tap, 1.6);
+        EXPECT_FLOAT_EQ(deco()->subPanelLayer->getPositionY(), -500.f);
+        EXPECT_EQ(deco()->currentPage, 1);
+        EXPECT_EQ(effectsPlayed("Other button.mp3", tap), 0);
+        EXPECT_EQ(effectsPlayed("Panel Entry.mp3", tap), 0);
+        EXPECT_EQ(effectsPlayed("Panel Exit.mp3", tap), 0);
+    }
+    // After a category was opened and closed, the same.
+    decorate(2, 1);
+    const double tap = tapAt({715, 99});
+    stepUntil(tap, 1.6);
+    EXPECT_FLOAT_EQ(deco()->subPanelLayer->getPositionY(), -500.f);
+    EXPECT_EQ(deco()->currentPage, 1);
+    EXPECT_EQ(effectsPlayed("Panel Entry.mp3", tap), 0);
+}
+
 TEST_F(DecorationPanelTest, TheFifthCategoryCompletesThePhase) {
     enterAndSettle();
     decorate(1, 1);

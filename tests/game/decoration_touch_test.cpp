@@ -243,4 +243,24 @@ TEST_F(DecorationTouchTest, ASecondFingerWhileOneIsDownIsIgnoredAndACancelEndsTh
     EXPECT_TRUE(deco()->paintBrush->isVisible());
 }
 
+TEST_F(DecorationTouchTest, AFingerWhoseReleaseTheClosedGateDroppedHoldsNoOtherBack) {
+    enterAndSettle();
+    // The main-panel tap closes the gate at once: its release never comes.
+    const double open = tapNode(deco()->mainPanelItem[1]);
+    stepUntil(open, 1.6);
+    ASSERT_TRUE(gateOpen());
+    ASSERT_EQ(deco()->subPanelLayer->getPositionY(), 0.f);
+    const Vec2 tool = centreOnScreen(deco()->toolSprite[1][2]);
+    harness.touchDown(tool, 2);
+    harness.touchUp(tool, 2);
+    EXPECT_EQ(deco()->selectedItem, 2);
+    // The same after the close button's tap, which also shuts the gate.
+    closeSubPanel();
+    openCategory(2);
+    const Vec2 top = centreOnScreen(deco()->toolSprite[2][3]);
+    harness.touchDown(top, 3);
+    harness.touchUp(top, 3);
+    EXPECT_EQ(deco()->selectedItem, 3);
+}
+
 }  // namespace

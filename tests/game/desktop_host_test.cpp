@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "HostApp.h"
+#include "engine/base/Log.h"
 #include "engine/platform/HostRegistry.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/testing/Harness.h"
@@ -19,21 +21,77 @@ using namespace engine::testing;
 
 namespace {
 
-TEST(DesktopHost, GallerySaveCopiesBesideTheWritableFolderAndRefusesOtherPaths) {
+// A phone's gallery keeps every picture: each save is a new numbered file
+// beside the writable folder, after the highest number there, and the old
+// ones stay as they were.
+TEST(DesktopHost, TheGalleryKeepsEveryPictureUnderANewNumberAndRefusesOtherPaths) {
     testsupport::TempDir dir;
     HarnessOptions o;
     o.writableDir = dir.file("writable");
     Harness h(o);
-    installDesktopHost(h.writablePath());
-    dir.write("writable/Image_Save.png", "picture");
+    std::vector<std::string> kept;
+    installDesktopHost(h.writablePath(), {{}, [&](const std::string& path) { kept.push_back(path); }});
+    dir.write("gallery/Image_Save-0007.png", "an older picture");
+    for (const char* other :
+         {"Image_Save-12x.png", "Image_Save-0050.jpg", "Other-0099.png", "Image_Save.png"})
+        dir.write(std::string("gallery/") + other, "not numbered as ours");
     dir.write("secret.txt", "not for the gallery");
+
+    dir.write("writable/Image_Save.png", "the dress-up");
     demoClass::saveToGallry("Image_Save.png");
-    EXPECT_EQ(dir.read("gallery/Image_Save.png"), "picture");
+    dir.write("writable/Image_Save.png", "the ice cream");
+    demoClass::saveToGallry("Image_Save.png");
+    EXPECT_EQ(dir.read("gallery/Image_Save-0007.png"), "an older picture");
+    EXPECT_EQ(dir.read("gallery/Image_Save-0008.png"), "the dress-up");
+    EXPECT_EQ(dir.read("gallery/Image_Save-0009.png"), "the ice cream");
+    EXPECT_EQ(dir.read("gallery/Image_Save.png"), "not numbered as ours");
+    EXPECT_TRUE(h.logged("Host: saved Image_Save.png to the gallery as Image_Save-0009.png"));
+    EXPECT_EQ(kept, (std::vector<std::string>{dir.file("gallery/Image_Save-0008.png"),
+                                              dir.file("gallery/Image_Save-0009.png")}));
+    // The host side still hands over the one name.
+    auto host = h.eventsOf("host");
+    ASSERT_EQ(host.size(), 2u);
+    EXPECT_EQ(host[1].get("arg").asString(), "Image_Save.png");
+
     demoClass::saveToGallry("../secret.txt");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("gallery/secret.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gallery/secret-0001.txt")));
     EXPECT_TRUE(h.logged("refused"));
     demoClass::saveToGallry("missing.png");
     EXPECT_TRUE(h.logged("could not save missing.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gallery/missing-0001.png")));
+    EXPECT_EQ(kept.size(), 2u);
+}
+
+// The console shows the lines that report a failure and leaves the running
+// commentary to the trace; the lines are the game's own.
+TEST(DesktopHost, TheConsoleTellsFailuresFromCommentary) {
+    const struct {
+        const char* line;
+        bool failure;
+    } cases[] = {
+        {"Image: cannot load \"Default.png\": file not found", true},
+        {"FileUtils: cannot write \"UserDefault.plist\" into the folder /w: Permission denied", true},
+        {"Phase_8: \"Image_Save_C.png\" could not be read; the truck shows nothing", true},
+        {"Phase1_dressup: the level map could not be built; staying in the dress-up", true},
+        {"Levelscreen: the phase is not built yet; staying on the map", true},
+        {"Shape-file not found: truck.plist", true},
+        {"plist file empty or not existing: Boy.plist", true},
+        {"Error reading atlas file.", true},
+        {"FileUtils: refused \"../x\": outside the asset and writable folders", true},
+        {"GoogleAnalyticsJni: Failed to find static method of sendScreen", true},
+        {"UserDefault: UserDefault.plist is damaged; set aside as UserDefault.plist.damaged, starting empty",
+         true},
+        {"FileUtils: plist \"a.plist\" holds an array, not a dictionary", true},
+        {"Argument must be non-NULL, Can not find Bone", true},
+        {"Phase_8: outfit item 9 of \"phase1_cap\" is out of range; skipped", true},
+        {"level failed", false},
+        {"level completed", false},
+        {"LinearValocityX 0.000000 y 3.000000", false},
+        {"Host: saved Image_Save.png to the gallery as Image_Save-0001.png", false},
+        {"Analytics: sendScreen KOVRA_Mainscreen", false},
+        {"Main.atlas Created From Cache Animations ", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reportsFailure(c.line), c.failure) << c.line;
 }
 
 TEST(DesktopHost, TheShareSheetAnswersWithTheSharingCallback) {
@@ -65,7 +123,7 @@ TEST(DesktopHost, EveryCallTheGameMakesFindsItsMethod) {
 TEST(DesktopHost, TheMenuBackKeyAsksTheDesktopToCloseItsWindow) {
     Harness h;
     int exitRequests = 0;
-    installDesktopHost(h.writablePath(), [&] { ++exitRequests; });
+    installDesktopHost(h.writablePath(), {[&] { ++exitRequests; }, {}});
     ResetGlobals();
     GameApplication app;
     h.boot(app);

@@ -10,7 +10,6 @@
 #include "frame/Globals.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SceneKit.h"
-#include "menus/MenuKit.h"
 
 using namespace engine;
 using dressup_test::kEps;

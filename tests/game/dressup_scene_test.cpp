@@ -17,8 +17,8 @@
 #include "kit/ParticleSetup.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
-#include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
+#include "no_level_map.h"
 
 using namespace engine;
 using dressup_test::kEps;
@@ -440,6 +440,27 @@ TEST_F(DressupSceneTest, LeavingByTheBackKeyCancelsTheScenesTimers) {
     harness.key();
     EXPECT_FALSE(leaving->isScheduled(&Phase1_dressup::GirlIdleAnimation));
     leaving->release();
+}
+
+TEST_F(DressupSceneTest, ABackKeyWhoseMapCannotBeBuiltLeavesTheSceneWhole) {
+    enterPastStory();
+    openCategory(1);
+    const double picked = pick(1, 2);
+    ASSERT_TRUE(scene()->voiceBusy) << "the pick's praise takes the voice lock";
+    {
+        NoLevelMap noMap;
+        harness.key();
+        EXPECT_TRUE(harness.logged("Phase1_dressup: the level map could not be built; staying"));
+        EXPECT_TRUE(gateOpen());
+        stepUntil(picked, 3.0);
+    }
+    // The lock's release and the idle loop were kept.
+    EXPECT_FALSE(scene()->voiceBusy);
+    EXPECT_TRUE(scene()->isScheduled(&Phase1_dressup::GirlIdleAnimation));
+    // The back key still answers, and leaves once the map can be built.
+    const double key = harness.now();
+    harness.key();
+    EXPECT_GE(startOf("Levelscreen"), key);
 }
 
 TEST_F(DressupSceneTest, ALoopingClipOfTheCompletionStopsWhenTheMenuTakesTheSceneAway) {

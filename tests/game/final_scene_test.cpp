@@ -24,6 +24,7 @@
 #include "kit/SkeletonSprite.h"
 #include "kit/TransitionRoundFade.h"
 #include "menus_test_fixture.h"
+#include "no_level_map.h"
 #include "phases/choose/Phase_8.h"
 #include "png_header.h"
 
@@ -466,6 +467,32 @@ TEST_F(FinalSceneTest, OnlyTheBackKeyLeavesAndNotBeforeThreeSeconds) {
     // Gone with its scene once the round fade is over.
     stepUntil(key, 1.1);
     EXPECT_EQ(par_phase8, nullptr);
+}
+
+TEST_F(FinalSceneTest, ExitsWhoseMapCannotBeBuiltKeepTheSceneGoing) {
+    enterAndSettle();
+    {
+        NoLevelMap noMap;
+        const double tap = tapAt(centreOnScreen(fin->menuButton));
+        stepUntil(tap, 0.6);
+        harness.key();
+        EXPECT_EQ(startOf("Levelscreen"), -1.0);
+        EXPECT_EQ(std::count_if(harness.logs().begin(), harness.logs().end(),
+                                [](const std::string& line) {
+                                    return line.find("Phase_8: the level map could not be built; staying") !=
+                                           std::string::npos;
+                                }),
+                  2);
+        EXPECT_TRUE(gateOpen());
+        EXPECT_TRUE(fin->isScheduled(&Phase_8::GirlIdleAnimation));
+        // Still dragged about.
+        const Vec2 onHer = centreOnScreen(fin->girl);
+        drag(onHer, {onHer.x + 40, onHer.y});
+        EXPECT_FLOAT_EQ(fin->girl->getScaleX(), -1.f);
+    }
+    const double key = harness.now();
+    harness.key();
+    EXPECT_GE(startOf("Levelscreen"), key - kEps);
 }
 
 struct DataScaleCase {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,8 @@
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SceneKit.h"
-#include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
+#include "no_level_map.h"
 #include "png_header.h"
 
 using namespace engine;
@@ -41,6 +42,13 @@ protected:
         const double t = tapNode(scene()->cameraButton);
         stepUntil(t, 1.5);
         return t;
+    }
+    int praisesPlayed(double from) const {
+        int n = 0;
+        for (const char* clip : {"Amazing.mp3", "Fantastic.mp3", "Good One.mp3", "Nice One.mp3",
+                                 "Perfect.mp3", "Superb.mp3", "Wow.mp3"})
+            n += effectsPlayed(clip, from);
+        return n;
     }
     std::vector<std::string> filesWritten(double from) const {
         std::vector<std::string> names;
@@ -123,6 +131,23 @@ TEST_F(IceCreamTouchTest, TheCameraSavesAShotTheHolderReadsAfreshThenThePopupGro
     stepUntil(t, 1.4 + kEps);
     EXPECT_FLOAT_EQ(scene()->photoPopupLayer->getScaleX(), 1.f);
     EXPECT_FLOAT_EQ(scene()->photoPopupLayer->getScaleY(), 1.f);
+}
+
+TEST_F(IceCreamTouchTest, ACameraShotIsPraisedUnderTheVoiceLockAsThePopupBeginsToGrow) {
+    enterPastStory();
+    ASSERT_FALSE(scene()->voiceBusy);
+    const double t = tapNode(scene()->cameraButton);
+    stepUntil(t, 0.9 - kStep);
+    EXPECT_EQ(praisesPlayed(t), 0);
+    EXPECT_FALSE(scene()->voiceBusy);
+    stepUntil(t, 0.9 + kEps);
+    EXPECT_EQ(praisesPlayed(t), 1);
+    EXPECT_TRUE(scene()->voiceBusy);
+    // A second shot while the lock is held is not praised.
+    stepUntil(t, 1.5);
+    const double again = tapNode(scene()->cameraButton);
+    stepUntil(again, 1.0);
+    EXPECT_EQ(praisesPlayed(t), 1);
 }
 
 TEST_F(IceCreamTouchTest, ACameraShotThatCannotBeWrittenKeepsTheOldPhotoAndThePopupClosed) {
@@ -240,6 +265,25 @@ TEST_F(IceCreamTouchTest, TheBackKeyClosesTheCardThenThePhotoThenLeaves) {
     EXPECT_EQ(par_phase6, nullptr);
 }
 
+TEST_F(IceCreamTouchTest, ABackKeyWhoseMapCannotBeBuiltLeavesTheSceneWhole) {
+    enterPastStory();
+    // The prompt of the cone's category takes the voice lock.
+    const double opened = openCategory(1);
+    ASSERT_TRUE(scene()->voiceBusy);
+    pick(1, 2);
+    {
+        NoLevelMap noMap;
+        harness.key();
+        EXPECT_TRUE(harness.logged("Phase6_icecreamView: the level map could not be built; staying"));
+        EXPECT_TRUE(gateOpen());
+        stepUntil(opened, 3.0);
+    }
+    EXPECT_FALSE(scene()->voiceBusy);
+    const double key = harness.now();
+    harness.key();
+    EXPECT_GE(startOf("Levelscreen"), key);
+}
+
 TEST_F(IceCreamTouchTest, TheMenuButtonStopsTheCardsPendingSlideAndLeavesForTheMap) {
     enterPastStory();
     const double t = tapNode(scene()->menuButton);
@@ -255,10 +299,11 @@ TEST_F(IceCreamTouchTest, TheMenuButtonStopsTheCardsPendingSlideAndLeavesForTheM
 }
 
 struct NextCase {
-    const char* what;
+    const char* name;
     PhaseFactory sorting;
     bool leaves;
 };
+void PrintTo(const NextCase& c, std::ostream* os) { *os << c.name; }
 
 class IceCreamNextTest : public IceCreamTouchTest, public ::testing::WithParamInterface<NextCase> {};
 
@@ -295,7 +340,8 @@ TEST_P(IceCreamNextTest, NextAnswersOnlyOnceShownAndLeadsToTheSortingPhaseWhenIt
 }
 
 INSTANTIATE_TEST_SUITE_P(Next, IceCreamNextTest,
-                         ::testing::Values(NextCase{"sorting built", &buildSortingProbe, true},
-                                           NextCase{"sorting not built yet", nullptr, false}));
+                         ::testing::Values(NextCase{"SortingBuilt", &buildSortingProbe, true},
+                                           NextCase{"SortingNotBuiltYet", nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SceneKit.h"
-#include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
 #include "menus_test_fixture.h"
 

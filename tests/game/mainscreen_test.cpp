@@ -17,6 +17,7 @@
 #include "engine/skeleton/Slot.h"
 #include "engine/skeleton/TrackEntry.h"
 #include "menus_test_fixture.h"
+#include "no_level_map.h"
 #include "png_header.h"
 
 using namespace engine;
@@ -418,6 +419,27 @@ TEST_F(MainscreenTest, PlayLeadsToTheLevelMapWithoutATapSound) {
     stepUntil(map, 1.0 + 2 * kFrame);
     EXPECT_TRUE(gateOpen());
     EXPECT_NE(harness.layer<Levelscreen>(), nullptr);
+}
+
+TEST_F(MainscreenTest, PlayWhoseMapCannotBeBuiltStaysOnTheMenuWithInputAndBackKey) {
+    toMenu();
+    Mainscreen* m = menu();
+    {
+        NoLevelMap noMap;
+        const double tap = harness.now();
+        harness.tap(centreOnScreen(m->playButton));
+        stepUntil(tap, 1.0 + kFrame);
+        EXPECT_TRUE(harness.logged("Mainscreen: the level map could not be built; staying on the menu"));
+        EXPECT_LT(startOf("Levelscreen"), 0.0);
+        EXPECT_TRUE(gateOpen());
+        // The back key still answers: it goes to the host as ever.
+        harness.key();
+        EXPECT_EQ(hostCalls("getInstance", tap), 1);
+    }
+    const double again = harness.now();
+    harness.tap(centreOnScreen(m->playButton));
+    stepUntil(again, 1.0 + kFrame);
+    EXPECT_GT(startOf("Levelscreen"), again);
 }
 
 TEST_F(MainscreenTest, ATappedCharacterReactsOnceAndABusyOneLetsTheTapThrough) {

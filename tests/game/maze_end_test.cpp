@@ -10,7 +10,6 @@
 #include "kit/SceneKit.h"
 #include "maze_test_fixture.h"
 #include "menus/Levelscreen.h"
-#include "menus/MenuKit.h"
 
 using namespace engine;
 using menus_test::centreOnScreen;

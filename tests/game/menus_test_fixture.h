@@ -16,6 +16,7 @@
 #include "frame/GameApplication.h"
 #include "frame/Globals.h"
 #include "host/HostSettings.h"
+#include "kit/SceneKit.h"
 #include "menus/Levelscreen.h"
 #include "menus/Mainscreen.h"
 #include "menus/PhaseTable.h"

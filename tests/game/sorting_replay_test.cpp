@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/testing/Replay.h"
+#include "replay_file.h"
 #include "sorting_test_fixture.h"
 
 using namespace sorting_test;
@@ -16,13 +15,8 @@ namespace {
 // aimed at the boards its seed draws, so a change to the draws, the locks or
 // the timing shows here as a round that is not won.
 TEST_F(SortingTest, TheRecordedReplaySortsThirtyAndOpensTheFinalScene) {
-    std::ifstream file(std::string(ICETRUCK_SOURCE_DIR) + "/app/replays/sorting.replay");
-    ASSERT_TRUE(file.good());
-    std::stringstream text;
-    text << file.rdbuf();
-    std::vector<engine::testing::ReplayCommand> commands;
-    std::string error;
-    ASSERT_TRUE(engine::testing::parseReplay(text.str(), commands, error)) << error;
+    const auto commands = replayFile("sorting");
+    ASSERT_FALSE(commands.empty());
 
     std::vector<std::string> shots;
     int bestScore = 0;

@@ -11,8 +11,8 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "kit/KitCreate.h"
 #include "kit/SceneKit.h"
-#include "menus/MenuKit.h"
 #include "menus/PhaseTable.h"
+#include "no_level_map.h"
 
 using namespace engine;
 using catch_test::kChiliInZone;
@@ -250,6 +250,28 @@ TEST_F(TimedRoundTest, TheBackKeyOnTheShownCardClosesItAndGivesInputBackAfterOne
     EXPECT_TRUE(effectsStoppedWithin(leave, leave));
     harness.step(0.6);
     EXPECT_EQ(game()->spawnCount, spawned) << "the scene's timers are cancelled";
+}
+
+TEST_F(TimedRoundTest, ABackKeyWhoseMapCannotBeBuiltLeavesTheRoundRunningToItsDeadline) {
+    enterCatch();
+    inRound(5.0);
+    const int spawned = game()->spawnCount;
+    {
+        NoLevelMap noMap;
+        harness.key();
+        EXPECT_TRUE(harness.logged("Phase4_fruitCollect: the level map could not be built; staying"));
+        EXPECT_TRUE(gateOpen());
+        harness.step(1.0);
+        EXPECT_GT(game()->spawnCount, spawned) << "the round's timers were kept";
+        // The menu button's way out fails the same way and reopens input.
+        tapAt(centreOnScreen(game()->menuButton));
+        harness.step(0.6);
+        EXPECT_TRUE(gateOpen());
+    }
+    inRound(23.0 + kFrame);
+    EXPECT_TRUE(game()->resultShown);
+    harness.key();
+    EXPECT_NEAR(levelscreenSince(harness.now() - kFrame), harness.now(), kFrame);
 }
 
 TEST_F(TimedRoundTest, TheBackKeyWithThePopupOpenLeavesStraightToTheMap) {

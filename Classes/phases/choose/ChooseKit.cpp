@@ -13,17 +13,13 @@
 #include "frame/Language.h"
 #include "host/demoClass.h"
 #include "kit/CustomActions.h"
-#include "kit/SpriteKit.h"
-#include "kit/TransitionRoundFade.h"
+#include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "menus/PhaseTable.h"
 #include "phases/choose/CategoryPanel.h"
 
 using namespace engine;
-
-namespace {
-constexpr float kTransitionSeconds = 1.0f;
-}  // namespace
 
 Vec2 windowCentre() {
     const Size win = Director::getInstance()->getWinSize();
@@ -110,15 +106,18 @@ void buildPhotoPopup(Layer* scene, const PhotoPopup& popup, float closeScaleY) {
     popup.flash->setOpacity(0);
 }
 
-bool snapshot(Node* scene, const char* file) {
-    const Size win = Director::getInstance()->getWinSize();
-    auto* shot = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+bool snapshot(Node* scene, const char* file, const Size& size) {
+    auto* shot = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
     if (!shot) return false;
-    shot->setPosition(windowCentre());
+    shot->setPosition(size.width / 2.f, size.height / 2.f);
     shot->begin();
     scene->visit();
     shot->end();
     return shot->saveToFile(file, false);
+}
+
+bool snapshot(Node* scene, const char* file) {
+    return snapshot(scene, file, Director::getInstance()->getWinSize());
 }
 
 void takePhoto(Layer* scene, const PhotoPopup& popup, const char* file, const std::string& readBack,
@@ -181,15 +180,9 @@ void buildMenuAndNext(Layer* scene, Sprite*& menuButton, Sprite*& nextButton) {
     nextButton->setVisible(false);
 }
 
-bool fadeTo(Scene* next) {
-    if (!next) return false;
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, next));
-    return true;
-}
-
 std::string fadeToHouse(int house, const std::string& phase) {
     PhaseFactory next = phaseForHouse(house);
     if (!next) return phase + " is not built yet";
-    if (!fadeTo(next())) return phase + " could not be built";
+    if (!leaveFor(next())) return phase + " could not be built";
     return {};
 }

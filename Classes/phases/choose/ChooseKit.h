@@ -70,8 +70,11 @@ struct PhotoPopup {
 // Builds the popup shut (scale 0) at z 102 and the camera flash on `scene`.
 // The close button's Y scale takes `closeScaleY` on top of the screen's.
 void buildPhotoPopup(engine::Layer* scene, const PhotoPopup& popup, float closeScaleY);
-// Draws `scene` into `file` in the writable folder (no alpha); false when it
-// was not written.
+// Draws `scene` into `file` in the writable folder (no alpha): a picture of
+// `size` in whole pixels, from the window's bottom-left corner (its centre at
+// the middle of `size`); without a size, the window's. False when it was not
+// written.
+bool snapshot(engine::Node* scene, const char* file, const engine::Size& size);
 bool snapshot(engine::Node* scene, const char* file);
 // The camera shot: `showChrome(false)` for the drawing into `file`, the flash,
 // then the holder takes the picture read back from `readBack` and the popup
@@ -99,9 +102,7 @@ bool photoPopupAtRest(const engine::Layer* popup);
 // at z 100 on `scene`.
 void buildMenuAndNext(engine::Layer* scene, engine::Sprite*& menuButton, engine::Sprite*& nextButton);
 
-// Replaces the running scene with `next` through the round fade; false, with
-// nothing done, when there is no scene.
-bool fadeTo(engine::Scene* next);
-// Fades to the phase of `house`; otherwise the reason, naming `phase`, for the
-// scene's log line (empty when the fade started).
+// Leaves for the phase of `house` through the round fade (kit/SceneExit.h);
+// otherwise the reason, naming `phase`, for the scene's log line (empty when
+// the fade started).
 std::string fadeToHouse(int house, const std::string& phase);

@@ -19,9 +19,9 @@
 #include "kit/CustomActions.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
-#include "kit/SpriteKit.h"
-#include "menus/Levelscreen.h"
+#include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "phases/choose/ChooseKit.h"
 
 using namespace engine;
@@ -38,6 +38,7 @@ constexpr int kCategories = 5;
 constexpr int kApron = 3;
 constexpr int kCap = 4;
 constexpr float kLeaveDelay = 0.5f;
+constexpr float kBackKeyPause = 1.0f;
 constexpr const char* kPhotoFile = "Image_Save.png";
 
 struct PickRow {
@@ -286,7 +287,7 @@ void Phase1_dressup::stay(const char* reason) {
 }
 
 void Phase1_dressup::levelReplace() {
-    if (!fadeTo(Levelscreen::createScene())) stay("the level map could not be built");
+    if (!leaveFor(buildLevelMap())) stay("the level map could not be built");
 }
 
 void Phase1_dressup::NextRedirect() {
@@ -295,6 +296,25 @@ void Phase1_dressup::NextRedirect() {
 }
 
 void Phase1_dressup::EnabledKeyBack() { armBackKey(this, keyListener_); }
+
+void Phase1_dressup::leaveForMap() {
+    // The card's pending slide-out would sound during the transition.
+    storyLayer->stopAllActions();
+    SimpleAudioEngine::getInstance()->stopAllEffects();
+    shutForLeave();
+    TapSound();
+    ScaleInOutEffectOnce1(menuButton);
+    scheduleOnce(&Phase1_dressup::levelReplace, kLeaveDelay);
+}
+
+void Phase1_dressup::leaveForNext() {
+    shutForLeave();
+    stopAllActions();
+    SimpleAudioEngine::getInstance()->stopAllEffects();
+    TapSound();
+    ScaleInOutEffectOnce(nextButton);
+    scheduleOnce(&Phase1_dressup::NextRedirect, kLeaveDelay);
+}
 
 // --- touches -------------------------------------------------------------------
 
@@ -329,21 +349,10 @@ bool Phase1_dressup::onTouchesBegan(Touch* touch, Event* event) {
         panelTouch();
     }
 
-    if (boxHolds(menuButton, touchPoint)) {
-        storyLayer->stopAllActions();
-        SimpleAudioEngine::getInstance()->stopAllEffects();
-        shutForLeave();
-        TapSound();
-        ScaleInOutEffectOnce1(menuButton);
-        scheduleOnce(&Phase1_dressup::levelReplace, kLeaveDelay);
-    } else if (boxHolds(nextButton, touchPoint) && nextButton->isVisible()) {
-        shutForLeave();
-        stopAllActions();
-        SimpleAudioEngine::getInstance()->stopAllEffects();
-        TapSound();
-        ScaleInOutEffectOnce(nextButton);
-        scheduleOnce(&Phase1_dressup::NextRedirect, kLeaveDelay);
-    }
+    if (boxHolds(menuButton, touchPoint))
+        leaveForMap();
+    else if (boxHolds(nextButton, touchPoint) && nextButton->isVisible())
+        leaveForNext();
     return true;
 }
 
@@ -377,24 +386,24 @@ void Phase1_dressup::savePhoto() {
 
 // --- back key ------------------------------------------------------------------
 
+void Phase1_dressup::reopenAfterKey() {
+    Touch_Disable();
+    scheduleOnce(&Phase1_dressup::EnabledKeyBack, kBackKeyPause);
+    scheduleOnce(&CategoryPanel::Touch_Enable, kBackKeyPause);
+}
+
 void Phase1_dressup::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
     (void)key;
     (void)event;
     if (storyCardShown(storyLayer)) {
         sendStoryCardAway(storyLayer);
-    } else if (photoPopupOpen()) {
-        popPhotoOut(photoPopupLayer);
-    } else {
-        Touch_Disable();
-        unscheduleAllCallbacks();
-        SimpleAudioEngine::getInstance()->stopAllEffects();
-        if (!fadeTo(Levelscreen::createScene())) {
-            GirlIdleAnimationCall();
-            stay("the level map could not be built");
-        }
+        reopenAfterKey();
         return;
     }
-    Touch_Disable();
-    scheduleOnce(&Phase1_dressup::EnabledKeyBack, 1.0f);
-    scheduleOnce(&CategoryPanel::Touch_Enable, 1.0f);
+    if (photoPopupOpen()) {
+        popPhotoOut(photoPopupLayer);
+        reopenAfterKey();
+        return;
+    }
+    if (!leaveForMapByBackKey(this)) stay("the level map could not be built");
 }

@@ -100,6 +100,10 @@ private:
     // Hides or shows what stays out of a photo, and puts the Next button
     // under or over the background.
     void setPhotoChrome(bool shown, bool withPopupButtons);
+    void leaveForMap();
+    void leaveForNext();
+    // After a back-key close: input and the back key return a second later.
+    void reopenAfterKey();
     // Makes the scene usable again after a scene change that could not happen.
     void stay(const char* reason);
 

@@ -18,9 +18,9 @@
 #include "kit/CustomActions.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
-#include "kit/SpriteKit.h"
-#include "menus/Levelscreen.h"
+#include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "phases/choose/ChooseKit.h"
 
 using namespace engine;
@@ -344,7 +344,7 @@ void Phase6_icecreamView::stay(const char* reason) {
 }
 
 void Phase6_icecreamView::levelReplace() {
-    if (!fadeTo(Levelscreen::createScene())) stay("the level map could not be built");
+    if (!leaveFor(buildLevelMap())) stay("the level map could not be built");
 }
 
 void Phase6_icecreamView::NextRedirect() {
@@ -438,8 +438,5 @@ void Phase6_icecreamView::onKeyReleased(EventKeyboard::KeyCode key, Event* event
         reopenAfterKey();
         return;
     }
-    Touch_Disable();
-    unscheduleAllCallbacks();
-    SimpleAudioEngine::getInstance()->stopAllEffects();
-    if (!fadeTo(Levelscreen::createScene())) stay("the level map could not be built");
+    if (!leaveForMapByBackKey(this)) stay("the level map could not be built");
 }

@@ -9,7 +9,6 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -19,11 +18,11 @@
 #include "host/demoClass.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
+#include "kit/SceneExit.h"
+#include "kit/SceneKit.h"
 #include "kit/SkeletonDataCache.h"
 #include "kit/SkeletonSprite.h"
 #include "kit/SpriteKit.h"
-#include "menus/Levelscreen.h"
-#include "kit/SceneKit.h"
 #include "phases/choose/ChooseKit.h"
 
 using namespace engine;
@@ -266,19 +265,13 @@ void Phase_8::stayHere(const char* reason) {
 }
 
 void Phase_8::viewReplace() {
-    if (!fadeTo(Levelscreen::createScene())) stayHere("the level map could not be built");
+    if (!leaveFor(buildLevelMap())) stayHere("the level map could not be built");
 }
 
 void Phase_8::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
     (void)event;
     if (static_cast<int>(key) != kBackKeyCode) return;
-    Touch_Disable();
-    unscheduleAllCallbacks();
-    SimpleAudioEngine::getInstance()->stopAllEffects();
-    if (!fadeTo(Levelscreen::createScene())) {
-        schedule([this](float) { GirlIdleAnimation(); }, 1.0f, scheduleKeyOf(&Phase_8::GirlIdleAnimation));
-        stayHere("the level map could not be built");
-    }
+    if (!leaveForMapByBackKey(this)) stayHere("the level map could not be built");
 }
 
 bool Phase_8::onTouchesBegan(Touch* touch, Event* event) {
@@ -313,22 +306,13 @@ void Phase_8::share() {
     // Saved pictures reuse their names: read every picture afresh after this.
     TextureCache::getInstance()->removeUnusedTextures();
     TextureCache::getInstance()->removeAllTextures();
-    if (takeSnapshot())
+    // The design size whatever the window's, centred on the design centre.
+    if (snapshot(getParent(), kShareFile, Size(768, 1024)))
         demoClass::Open_Share_Sheet();
     else
         log("Phase_8: \"%s\" could not be written; the share sheet stays closed", kShareFile);
     menuButton->setVisible(true);
     shareButton->setVisible(true);
-}
-
-bool Phase_8::takeSnapshot() {
-    auto* shot = RenderTexture::create(768, 1024);
-    if (!shot) return false;
-    shot->setPosition(384, 512);
-    shot->begin();
-    getParent()->visit();
-    shot->end();
-    return shot->saveToFile(kShareFile, false);
 }
 
 void Phase_8::onTouchesMoved(Touch* touch, Event* event) {

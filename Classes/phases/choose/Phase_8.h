@@ -74,7 +74,6 @@ private:
     SkeletonSprite* rideOnHand(const char* file, float x, float y);
     void setSlotAlpha(const char* slot, float alpha);
     void share();
-    bool takeSnapshot();
     void stayHere(const char* reason);
 
     engine::EventListenerKeyboard* keyListener_ = nullptr;

@@ -11,14 +11,12 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
-#include "engine/sched/Director.h"
 #include "frame/Globals.h"
 #include "frame/Language.h"
 #include "kit/CustomActions.h"
-#include "kit/SpriteKit.h"
-#include "kit/TransitionRoundFade.h"
-#include "menus/Levelscreen.h"
+#include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 
 using namespace engine;
 
@@ -30,7 +28,6 @@ constexpr float kCardOffRight = 1300.f;
 constexpr float kCardOffLeft = -1300.f;
 constexpr float kTagCloseDelay = 1.0f;  // replayView after a tag tap
 constexpr float kExitDelay = 0.5f;
-constexpr float kTransitionSeconds = 1.0f;
 constexpr float kPopupGrowSeconds = 0.2f;
 constexpr int kEnglish = 13;
 
@@ -372,23 +369,13 @@ void TimedRound::stayAfterFailedExit(const char* what) {
 }
 
 void TimedRound::levelReplace() {
-    unschedule(&TimedRound::Touch_Enable);
-    Scene* map = Levelscreen::createScene();
-    if (!map) {
+    if (!leaveFor(buildLevelMap(), [this] { unschedule(&TimedRound::Touch_Enable); }))
         stayAfterFailedExit("the level map could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, map));
 }
 
 void TimedRound::nextRedirct() {
-    unschedule(&TimedRound::Touch_Enable);
-    Scene* next = createNextScene();
-    if (!next) {
+    if (!leaveFor(createNextScene(), [this] { unschedule(&TimedRound::Touch_Enable); }))
         stayAfterFailedExit("the next phase is not built yet or could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, next));
 }
 
 void TimedRound::Touch_Enable() { setInputGate(true); }
@@ -409,13 +396,5 @@ void TimedRound::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
         scheduleOnce(&TimedRound::Touch_Enable, table_.backKeyRearm);
         return;
     }
-    Touch_Disable();
-    unscheduleAllCallbacks();
-    stopAllEffects();
-    Scene* map = Levelscreen::createScene();
-    if (!map) {
-        stayAfterFailedExit("the level map could not be built");
-        return;
-    }
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(kTransitionSeconds, map));
+    if (!leaveForMapByBackKey(this)) stayAfterFailedExit("the level map could not be built");
 }

@@ -16,8 +16,8 @@
 #include "kit/HintAnimation.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
-#include "kit/SpriteKit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
 #include "phases/workshop/WorkshopKit.h"
 
@@ -117,7 +117,8 @@ void Phase2_TruckCleaning::Create_All() {
         dirtOverlay->setPosition(design(kWindowCentre));
         carLayer->addChild(dirtOverlay, 5);
     } else {
-        log("Phase2_TruckCleaning: the windshield overlay could not be made; the towel erases nothing");
+        log("Phase2_TruckCleaning: the windshield overlay could not be made; the dirt stays until the towel "
+            "has wiped every dot");
     }
 
     toolTipDot = createSprite(this, "White_Dot.png", design(kToolPanelPos), -500);

@@ -14,6 +14,9 @@ class Touch;
 
 class HintAnimation;
 class ParticleSetup;
+namespace cleaning_layout {
+struct HintSlide;
+}
 
 // Phase 2: the dirty truck is cleaned with five tools taken from the panel in
 // order (wax on the dust spots, towel on the windshield, the glass puzzle,
@@ -211,6 +214,8 @@ private:
 
     // Shared steps.
     void shrinkHintBoard();
+    // The hint hand runs `slide` after `delay`.
+    void slideHint(float delay, const cleaning_layout::HintSlide& slide);
     void showHintBoard(int tool);
     void setButtonsShown(bool shown);
     void burst(bool phaseComplete, const engine::Vec2& at, float delay);

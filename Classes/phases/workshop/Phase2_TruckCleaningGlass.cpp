@@ -13,8 +13,8 @@
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
 #include "kit/HintAnimation.h"
-#include "kit/SpriteKit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
 #include "phases/workshop/WorkshopKit.h"
@@ -163,6 +163,8 @@ void placePump(Sprite* pump, Sprite* tip, const Vec2& finger, float ceiling) {
     }
 }
 
+Vec2 parkedPump(const Vec2& place) { return design(place) + Vec2(0.f, kPumpParkRaise); }
+
 }  // namespace
 
 void Phase2_TruckCleaning::carryPumpFirstStage() {
@@ -173,7 +175,7 @@ void Phase2_TruckCleaning::carryPumpFirstStage() {
     setButtonsShown(true);
     Touch_Disable();
     gauge->setVisible(true);
-    pump->setPosition(550 * ScreenScaleX(), 108 * ScreenScaleY() + 44);
+    pump->setPosition(parkedPump(kPumpAtFrontValve));
     pump->setTexture("P2_Usetool55.png");
     TyreAnimation();
     pump->setOpacity(kPumpParked);
@@ -187,9 +189,7 @@ void Phase2_TruckCleaning::pickPumpSecondStage() {
     hintBoard->setTexture("P2_Hint5.png");
     const Vec2 open = yVariantScale();
     hintBoard->runAction(EaseElasticOut::create(ScaleTo::create(1.0f, open.x, open.y), 1.0f));
-    if (hint)
-        hint->OneWayHintAnimation(0, 453 * ScreenScaleX(), 316 * ScreenScaleY(), 658 * ScreenScaleX(),
-                                  342 * ScreenScaleY(), 1000, 2);
+    slideHint(0, kHintBackValve);
 }
 
 void Phase2_TruckCleaning::carryPumpSecondStage() {
@@ -199,7 +199,7 @@ void Phase2_TruckCleaning::carryPumpSecondStage() {
         return;
     Touch_Disable();
     gauge->setVisible(true);
-    pump->setPosition(795 * ScreenScaleX(), 123 * ScreenScaleY() + 44);
+    pump->setPosition(parkedPump(kPumpAtBackValve));
     pump->setTexture("P2_Usetool55.png");
     TyreAnimation();
     pump->setOpacity(kPumpDone);
@@ -208,11 +208,9 @@ void Phase2_TruckCleaning::carryPumpSecondStage() {
 
 void Phase2_TruckCleaning::releasePumpSecondStage() {
     shrinkHintBoard();
-    useTool[5]->setPosition(550 * ScreenScaleX(), 108 * ScreenScaleY() + 44);
+    useTool[5]->setPosition(parkedPump(kPumpAtFrontValve));
     pumpSecondStage = 0;
-    if (hint)
-        hint->OneWayHintAnimation(2.3f, 453 * ScreenScaleX(), 295 * ScreenScaleY(), 658 * ScreenScaleX(),
-                                  295 * ScreenScaleY(), 1000, 2);
+    slideHint(2.3f, kHintParkedToBack);
 }
 
 // --- camera and photo popup ----------------------------------------------------------

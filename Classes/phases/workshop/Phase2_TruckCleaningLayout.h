@@ -19,6 +19,9 @@ constexpr uint8_t kPumpFresh = 255;   // no tyre filled yet
 constexpr uint8_t kPumpParked = 254;  // front tyre filled, waiting at the front valve
 constexpr uint8_t kPumpDone = 253;    // both tyres filled
 constexpr uint8_t kMirrorSet = 254;
+// The windshield's dirt picture below the truck's parts, out of sight: the
+// overlay shows the dirt from the first towel on.
+constexpr int kDirtHiddenZ = -50;
 constexpr float kNeedleRest = 313.f;
 constexpr float kNeedleUp = 126.f;
 
@@ -29,6 +32,26 @@ inline const Vec2 kHintBoardTowelPos{91, 811};
 inline const Vec2 kCameraPos{58, 202};
 inline const Vec2 kCheckListButtonPos{710, 208};
 inline const Vec2 kBrokenGlassPos{378, 647};
+
+// The air pump parked at a valve while its tyre fills, and between the two
+// tyres: the design point, then kPumpParkRaise raw units higher.
+inline const Vec2 kPumpAtFrontValve{550, 108};
+inline const Vec2 kPumpAtBackValve{795, 123};
+constexpr float kPumpParkRaise = 44.f;
+
+// The hint hand's slides, each from one design point to the other, repeated
+// kHintRepeats times at kHintSlideSeconds a slide.
+struct HintSlide {
+    Vec2 from;
+    Vec2 to;
+};
+inline const HintSlide kHintMirror{{543, 81}, {420, 476}};         // the mirror tool chosen
+inline const HintSlide kHintFrontValve{{625, 99}, {401, 321}};     // the fresh pump chosen
+inline const HintSlide kHintBackValve{{453, 316}, {658, 342}};     // the parked pump picked up
+inline const HintSlide kHintParkedToBack{{453, 295}, {658, 295}};  // the pump back at the front valve
+constexpr int kHintRepeats = 1000;
+constexpr int kHintSlideSeconds = 2;
+
 // Raw: far off screen until the first towel stroke moves it.
 inline const Vec2 kEraserParked{100000, 100000};
 

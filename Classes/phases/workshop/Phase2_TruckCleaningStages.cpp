@@ -45,6 +45,12 @@ void Phase2_TruckCleaning::shrinkHintBoard() {
     hintBoard->runAction(EaseElasticOut::create(ScaleTo::create(1.0f, 0.f), 1.0f));
 }
 
+void Phase2_TruckCleaning::slideHint(float delay, const HintSlide& slide) {
+    if (!hint) return;
+    const Vec2 a = design(slide.from), b = design(slide.to);
+    hint->OneWayHintAnimation(delay, a.x, a.y, b.x, b.y, kHintRepeats, kHintSlideSeconds);
+}
+
 void Phase2_TruckCleaning::setButtonsShown(bool shown) {
     for (Sprite* b : {menuButton, cameraButton, checkListButton}) b->setVisible(shown);
 }
@@ -147,9 +153,7 @@ void Phase2_TruckCleaning::TyreAnimation() {
         burst(false, tyre->getPosition(), kTyreSeconds);
         scheduleOnce(&Phase2_TruckCleaning::Touch_Enable, kTyreSeconds);
         if (front) {
-            if (hint)
-                hint->OneWayHintAnimation(kTyreSeconds, 453 * ScreenScaleX(), 295 * ScreenScaleY(),
-                                          658 * ScreenScaleX(), 295 * ScreenScaleY(), 1000, 2);
+            slideHint(kTyreSeconds, kHintParkedToBack);
         } else {
             pump->runAction(Sequence::create(DelayTime::create(kTyreSeconds), Hide::create()));
             panelTool[5]->runAction(Sequence::create(DelayTime::create(kTyreSeconds), Show::create()));

@@ -7,7 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
-#include "menus/Levelscreen.h"
+#include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
 #include "menus/PhaseTable.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
@@ -68,7 +68,6 @@ void Phase2_TruckCleaning::onKeyReleased(EventKeyboard::KeyCode key, Event* even
     (void)key;
     (void)event;
     auto* audio = SimpleAudioEngine::getInstance();
-    bool closed = true;
     if (storyLayer->getPositionX() == 0.f) {
         audio->stopAllEffects();
         workshop::slideStoryOutNow(storyLayer);
@@ -83,18 +82,12 @@ void Phase2_TruckCleaning::onKeyReleased(EventKeyboard::KeyCode key, Event* even
         audio->stopAllEffects();
         glassPopupLayer->runAction(EaseBackOut::create(ScaleTo::create(0.5f, 0.f)));
     } else {
-        closed = false;
-    }
-    Touch_Disable();
-    if (closed) {
-        scheduleOnce(&Phase2_TruckCleaning::EnabledKeyBack, 1.0f);
-        scheduleOnce(&Phase2_TruckCleaning::Touch_Enable, 1.0f);
+        if (!leaveForMapByBackKey(this)) stayInScene("the level map could not be built");
         return;
     }
-    unscheduleAllCallbacks();
-    audio->stopAllEffects();
-    if (!workshop::leaveThroughRoundFade(Levelscreen::createScene()))
-        stayInScene("the level map could not be built");
+    Touch_Disable();
+    scheduleOnce(&Phase2_TruckCleaning::EnabledKeyBack, 1.0f);
+    scheduleOnce(&Phase2_TruckCleaning::Touch_Enable, 1.0f);
 }
 
 void Phase2_TruckCleaning::stayInScene(const char* reason) {
@@ -105,8 +98,7 @@ void Phase2_TruckCleaning::stayInScene(const char* reason) {
 
 void Phase2_TruckCleaning::levelReplace() {
     unschedule(&Phase2_TruckCleaning::Touch_Enable);
-    if (!workshop::leaveThroughRoundFade(Levelscreen::createScene()))
-        stayInScene("the level map could not be built");
+    if (!leaveFor(buildLevelMap())) stayInScene("the level map could not be built");
 }
 
 void Phase2_TruckCleaning::NextRedirect() {
@@ -116,6 +108,5 @@ void Phase2_TruckCleaning::NextRedirect() {
         stayInScene("the decoration phase is not built yet");
         return;
     }
-    if (!workshop::leaveThroughRoundFade(decoration()))
-        stayInScene("the decoration phase could not be built");
+    if (!leaveFor(decoration())) stayInScene("the decoration phase could not be built");
 }

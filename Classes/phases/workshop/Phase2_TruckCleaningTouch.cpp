@@ -16,8 +16,8 @@
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
 #include "kit/HintAnimation.h"
-#include "kit/SpriteKit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
 #include "phases/workshop/WorkshopKit.h"
@@ -198,18 +198,15 @@ void Phase2_TruckCleaning::chooseTool(int k) {
             dirtOverlay->begin();
             dirtyGlass->visit();
             dirtOverlay->end();
-            dirtyGlass->setLocalZOrder(-50);
+            dirtyGlass->setLocalZOrder(kDirtHiddenZ);
         }
     } else if (k == 4) {
         if (mirror->getOpacity() == 255 && hint) {
-            hint->OneWayHintAnimation(0, 543 * ScreenScaleX(), 81 * ScreenScaleY(), 420 * ScreenScaleX(),
-                                      476 * ScreenScaleY(), 1000, 2);
+            slideHint(0, kHintMirror);
             hint->scheduleOnce(&HintAnimation::HideHint, 5.3f);
         }
     } else if (k == 5) {
-        if (useTool[5]->getOpacity() == kPumpFresh && hint)
-            hint->OneWayHintAnimation(0, 625 * ScreenScaleX(), 99 * ScreenScaleY(), 401 * ScreenScaleX(),
-                                      321 * ScreenScaleY(), 1000, 2);
+        if (useTool[5]->getOpacity() == kPumpFresh) slideHint(0, kHintFrontValve);
     }
 }
 
@@ -272,10 +269,10 @@ void Phase2_TruckCleaning::wipeWindshield(Touch* touch) {
     previousStrokePoint = convertToNodeSpace(touch->getPreviousLocation());
     if (throttleRubSound(backgroundSprite, 2.06f)) toolEffectId = playEffect("Glass Clean Towel NEW.mp3");
 
-    // Without an overlay the eraser stays where it was: nothing is wiped.
-    if (dirtOverlay)
-        workshop::stampStroke(eraser, dirtOverlay, previousStrokePoint, currentStrokePoint,
-                              {0.f, 50.f * ScreenScaleY()});
+    // Without an overlay nothing is drawn, but the eraser still moves along
+    // the stroke, so the dots decide as ever.
+    workshop::stampStroke(eraser, dirtOverlay, previousStrokePoint, currentStrokePoint,
+                          {0.f, 50.f * ScreenScaleY()});
 
     workshop::coverDotsUnder(eraser->getBoundingBox(), coverageDot, kCoverageDots, kDotUnwiped, kDotWiped,
                              [this] {
@@ -283,7 +280,12 @@ void Phase2_TruckCleaning::wipeWindshield(Touch* touch) {
                                  log("isintersect%d", wipedDotCount);
                                  progressBar->setPercentage(progressBar->getPercentage() + 1.3f);
                                  if (wipedDotCount != kCoverageDots) return;
-                                 if (dirtOverlay) dirtOverlay->clear(0.f, 0.f, 0.f, 0.f);
+                                 // With no overlay the dirt was never copied
+                                 // into one: it goes behind the truck now.
+                                 if (dirtOverlay)
+                                     dirtOverlay->clear(0.f, 0.f, 0.f, 0.f);
+                                 else
+                                     dirtyGlass->setLocalZOrder(kDirtHiddenZ);
                                  useTool[2]->setVisible(false);
                                  panelTool[2]->setVisible(true);
                                  progressBar->runAction(ProgressTo::create(1.0f, 100.f));

@@ -3,19 +3,16 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/input/Touch.h"
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
 #include "host/GoogleAnalytics.h"
 #include "kit/HintAnimation.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
-#include "kit/SpriteKit.h"
-#include "menus/Levelscreen.h"
+#include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "menus/PhaseTable.h"
-#include "phases/workshop/WorkshopKit.h"
 
 using namespace engine;
 
@@ -98,30 +95,11 @@ bool Phase3_TruckDecoration::init() {
     ScaleInOutEffect1(nextButton);
     nextButton->setVisible(false);
 
-    // One finger at a time; a cancelled touch ends like a release.
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event* e) {
-        if (heldTouch_ != kNoTouch && heldTouch_ != t->getID()) return false;
-        const bool accepted = onTouchesBegan(t, e);
-        if (accepted) heldTouch_ = t->getID();
-        return accepted;
-    };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchesMoved(t, e); };
-    const auto end = [this](Touch* t, Event* e) {
-        if (heldTouch_ == t->getID()) heldTouch_ = kNoTouch;
-        onTouchesEnded(t, e);
-    };
-    listener->onTouchEnded = end;
-    listener->onTouchCancelled = end;
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listenForTouches(this);
     return true;
 }
 
-void Phase3_TruckDecoration::Touch_Disable() {
-    // The end of a touch under way is dropped while the gate is shut.
-    heldTouch_ = kNoTouch;
-    setInputGate(false);
-}
+void Phase3_TruckDecoration::Touch_Disable() { setInputGate(false); }
 void Phase3_TruckDecoration::Touch_Enable() { setInputGate(true); }
 
 void Phase3_TruckDecoration::SettouchEnableWithDuration(float seconds) {
@@ -137,12 +115,11 @@ void Phase3_TruckDecoration::stayInScene(const char* reason) {
     EnabledKeyBack();
 }
 
-void Phase3_TruckDecoration::leaveFor(Scene* scene, const char* what) {
-    if (!workshop::leaveThroughRoundFade(scene))
-        stayInScene((std::string(what) + " could not be built").c_str());
+void Phase3_TruckDecoration::leaveOrStay(Scene* next, const char* what) {
+    if (!leaveFor(next)) stayInScene((std::string(what) + " could not be built").c_str());
 }
 
-void Phase3_TruckDecoration::viewReplace() { leaveFor(Levelscreen::createScene(), "the level map"); }
+void Phase3_TruckDecoration::viewReplace() { leaveOrStay(buildLevelMap(), "the level map"); }
 
 void Phase3_TruckDecoration::NextRedirect() {
     PhaseFactory factory = phaseForHouse(kCatchHouse);
@@ -150,7 +127,7 @@ void Phase3_TruckDecoration::NextRedirect() {
         stayInScene("the catch phase is not built yet");
         return;
     }
-    leaveFor(factory(), "the catch phase");
+    leaveOrStay(factory(), "the catch phase");
 }
 
 void Phase3_TruckDecoration::onKeyReleased(EventKeyboard::KeyCode code, Event* event) {
@@ -166,10 +143,7 @@ void Phase3_TruckDecoration::onKeyReleased(EventKeyboard::KeyCode code, Event* e
         audio->stopAllEffects();
         closeChecklist(true);
     } else {
-        Touch_Disable();
-        unscheduleAllCallbacks();
-        audio->stopAllEffects();
-        leaveFor(Levelscreen::createScene(), "the level map");
+        if (!leaveForMapByBackKey(this)) stayInScene("the level map could not be built");
         return;
     }
     Touch_Disable();

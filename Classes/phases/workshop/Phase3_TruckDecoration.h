@@ -155,14 +155,18 @@ public:
     static engine::Vec2 coverageDotPoint(int k);
 
 private:
+    // The picture that item `item` gives truck part `part` (1..5 by category,
+    // 6 the back tyre, whose name carries the tyre number twice).
+    static std::string partPicture(int part, int item);
     // Nodes the camera shot and the saved truck draw, in their drawing order.
     void visitTruckPictures();
     bool storyShown() const;
     void slideStoryOut();
     void closeChecklist(bool withSound);
     void closePhotoPopup();
-    // Leaves for `scene` through the round fade, or stays when it is null.
-    void leaveFor(engine::Scene* scene, const char* what);
+    // Leaves for `next` through the round fade, or stays, saying that `what`
+    // could not be built, when it is null.
+    void leaveOrStay(engine::Scene* next, const char* what);
     void stayInScene(const char* reason);
     void saveTruckForFinalScene();
 
@@ -192,9 +196,7 @@ private:
     void releasePainting();
     void putBrushBack();
 
-    static constexpr int kNoTouch = -1;
     engine::EventListenerKeyboard* keyListener_ = nullptr;
-    int heldTouch_ = kNoTouch;  // the finger the scene follows
 };
 
 // The scene's particle layers (slots 1..3: parts and painting, back tyre,

@@ -55,7 +55,7 @@ void Phase3_TruckDecoration::armPainting() {
             paintOverlay->end();
         }
     }
-    truckPart[3]->setTexture("P3_Panel3UseTool" + std::to_string(selectedItem) + ".png");
+    truckPart[3]->setTexture(partPicture(3, selectedItem));
 }
 
 void Phase3_TruckDecoration::paintStroke(Touch* touch) {

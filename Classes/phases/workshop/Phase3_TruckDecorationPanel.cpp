@@ -86,6 +86,12 @@ void Phase3_TruckDecoration::Start_Vocal() {
     if (isCategory(currentCategory)) SimpleAudioEngine::getInstance()->playEffect(kPrompts[currentCategory]);
 }
 
+std::string Phase3_TruckDecoration::partPicture(int part, int item) {
+    const std::string n = std::to_string(item);
+    if (part == 6) return "P3_Panel4UseTool" + n + n + ".png";
+    return "P3_Panel" + std::to_string(part) + "UseTool" + n + ".png";
+}
+
 void Phase3_TruckDecoration::ChangeThing(int category, int item) {
     if (category == 3) return;
     if (!isCategory(category) || !isTool(item)) {
@@ -94,12 +100,12 @@ void Phase3_TruckDecoration::ChangeThing(int category, int item) {
     }
     Sprite* part = truckPart[category];
     part->setVisible(true);
-    part->setTexture("P3_Panel" + std::to_string(category) + "UseTool" + std::to_string(item) + ".png");
+    part->setTexture(partPicture(category, item));
     if (P3_prtcl[1]) P3_prtcl[1]->ResetParticle(false, part->getPosition(), 0.3f, true);
     if (category == 4) {
         Sprite* backTyre = truckPart[6];
         backTyre->setVisible(true);
-        backTyre->setTexture("P3_Panel4UseTool" + std::to_string(item) + std::to_string(item) + ".png");
+        backTyre->setTexture(partPicture(6, item));
         if (P3_prtcl[2]) P3_prtcl[2]->ResetParticle(false, backTyre->getPosition(), 0.1f, true);
     }
     markCategoryDone(category);

@@ -10,8 +10,8 @@
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
 #include "kit/HintAnimation.h"
-#include "kit/SpriteKit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
 
 using namespace engine;
@@ -21,14 +21,6 @@ namespace {
 constexpr float kFlightSeconds = 0.5f;
 constexpr float kPanelLockSeconds = 0.8f;
 constexpr float kLeaveDelay = 0.5f;
-
-std::string partPicture(int category, int item) {
-    return "P3_Panel" + std::to_string(category) + "UseTool" + std::to_string(item) + ".png";
-}
-// The back tyre's picture carries the tyre number twice.
-std::string backTyrePicture(int item) {
-    return "P3_Panel4UseTool" + std::to_string(item) + std::to_string(item) + ".png";
-}
 
 bool idle(const Node* node) { return node->getNumberOfRunningActions() == 0; }
 
@@ -140,7 +132,7 @@ void Phase3_TruckDecoration::pickTool(int tool) {
         return;
     }
     startFlight(currentCategory, partPicture(currentCategory, selectedItem), currentCategory, selectedItem);
-    if (currentCategory == 4) startFlight(6, backTyrePicture(selectedItem), currentCategory, selectedItem);
+    if (currentCategory == 4) startFlight(6, partPicture(6, selectedItem), currentCategory, selectedItem);
 }
 
 void Phase3_TruckDecoration::startFlight(int part, const std::string& picture, int category, int item) {

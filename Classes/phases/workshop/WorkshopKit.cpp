@@ -12,9 +12,8 @@
 #include "frame/Language.h"
 #include "host/demoClass.h"
 #include "kit/CustomActions.h"
-#include "kit/SpriteKit.h"
-#include "kit/TransitionRoundFade.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 
 using namespace engine;
 
@@ -182,14 +181,6 @@ bool savePhotoToGallery(const PhotoSave& parts, const std::function<RenderTextur
     parts.nextButton->setLocalZOrder(100);
     parts.popup->setScale(sx, sy);
     return written;
-}
-
-// ---- Exits ----
-
-bool leaveThroughRoundFade(Scene* next) {
-    if (!next) return false;
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(1.0f, next));
-    return true;
 }
 
 // ---- Erase overlay ----

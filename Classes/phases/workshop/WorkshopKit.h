@@ -118,12 +118,6 @@ struct PhotoSave {
 // none could be made or written.
 bool savePhotoToGallery(const PhotoSave& parts, const std::function<engine::RenderTexture*()>& draw);
 
-// ---- Exits ----
-
-// Replaces the running scene with `next` through the round fade; false, and
-// nothing done, when there is no scene to go to.
-bool leaveThroughRoundFade(engine::Scene* next);
-
 // ---- Erase overlay ----
 
 // The eraser: `file` at `position`, scaled by `scale`, on `parent` at z,
