@@ -502,7 +502,7 @@ TEST(AssetPack, MultiLanguageHoldsEverySentenceInFiftyFiveLanguages) {
         EXPECT_EQ(text(plist_array_get_item(list, 13)), s);
         for (uint32_t i = 0; i < 55; ++i) {
             if (i == 13) continue;
-            EXPECT_EQ(text(plist_array_get_item(list, i)), "[" + std::string(codes[i]) + "] " + s);
+            EXPECT_EQ(text(plist_array_get_item(list, i)), std::string("[") + codes[i] + "] " + s);
         }
     }
 }

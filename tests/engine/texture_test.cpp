@@ -109,7 +109,7 @@ TEST_F(TextureTest, PicturesDecodeWhenFirstNeededWithTheSamePixels) {
         return Color4B(static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 7), 200,
                        static_cast<uint8_t>((x * 31 + y * 17) % 256));
     };
-    for (int i = 0; i < 6; ++i) files.asset("p" + std::to_string(i) + ".png", png(20 + i, 13, paint));
+    for (int i = 0; i < 6; ++i) files.asset(std::string("p").append(std::to_string(i)).append(".png"), png(20 + i, 13, paint));
     std::string damaged = png(20, 13, paint);
     const size_t idat = damaged.find("IDAT");
     ASSERT_NE(idat, std::string::npos);
@@ -119,7 +119,7 @@ TEST_F(TextureTest, PicturesDecodeWhenFirstNeededWithTheSamePixels) {
     TextureCache* cache = TextureCache::getInstance();
     std::vector<Texture2D*> textures;
     for (int i = 0; i < 6; ++i) {
-        Texture2D* t = cache->addImage("p" + std::to_string(i) + ".png");
+        Texture2D* t = cache->addImage(std::string("p").append(std::to_string(i)).append(".png"));
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->getPixelsWide(), 20 + i);
         EXPECT_EQ(t->getPixelsHigh(), 13);
@@ -141,7 +141,7 @@ TEST_F(TextureTest, PicturesDecodeWhenFirstNeededWithTheSamePixels) {
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         RefPtr<Image> image(Image::create());
-        ASSERT_TRUE(image->initWithImageFile("p" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(image->initWithImageFile(std::string("p").append(std::to_string(i)).append(".png")));
         for (int y = 0; y < 13; ++y)
             for (int x = 0; x < 20 + i; ++x) ASSERT_EQ(textures[i]->getPixel(x, y), image->getPixel(x, y));
         EXPECT_FALSE(textures[i]->isDecodePending());

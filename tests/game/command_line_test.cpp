@@ -38,7 +38,7 @@ std::string shellQuoted(const std::string& s) {
 Outcome icetruck(const testsupport::TempDir& dir, const std::vector<std::string>& args,
                  const std::string& environment = "") {
     std::string cmd = "env " + environment + " " + shellQuoted(ICETRUCK_APP_PATH);
-    for (const auto& a : args) cmd += " " + shellQuoted(a);
+    for (const auto& a : args) cmd.append(" ").append(shellQuoted(a));
     cmd += " >" + shellQuoted(dir.file("stdout.txt")) + " 2>" + shellQuoted(dir.file("stderr.txt"));
     const int status = std::system(cmd.c_str());
     Outcome r;
