@@ -109,7 +109,8 @@ TEST_F(TextureTest, PicturesDecodeWhenFirstNeededWithTheSamePixels) {
         return Color4B(static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 7), 200,
                        static_cast<uint8_t>((x * 31 + y * 17) % 256));
     };
-    for (int i = 0; i < 6; ++i) files.asset(std::string("p").append(std::to_string(i)).append(".png"), png(20 + i, 13, paint));
+    for (int i = 0; i < 6; ++i)
+        files.asset(std::string("p").append(std::to_string(i)).append(".png"), png(20 + i, 13, paint));
     std::string damaged = png(20, 13, paint);
     const size_t idat = damaged.find("IDAT");
     ASSERT_NE(idat, std::string::npos);
