@@ -82,6 +82,8 @@ bool reportsFailure(const std::string& line) {
         "failed to ",
         "rejected",
         "is damaged",
+        "is not a regular file",
+        "set aside as",
         "; staying",
         "Error reading",
         "not supported",

@@ -82,6 +82,9 @@ TEST(DesktopHost, TheConsoleTellsFailuresFromCommentary) {
         {"UserDefault: UserDefault.plist is damaged; set aside as UserDefault.plist.damaged, starting empty",
          true},
         {"FileUtils: plist \"a.plist\" holds an array, not a dictionary", true},
+        {"UserDefault: /w/UserDefault.plist is not a regular file (a FIFO); set aside as "
+         "/w/UserDefault.plist.corrupt, starting empty",
+         true},
         {"Argument must be non-NULL, Can not find Bone", true},
         {"Phase_8: outfit item 9 of \"phase1_cap\" is out of range; skipped", true},
         {"level failed", false},
