@@ -148,6 +148,8 @@ void Texture2D::decodePending() {
 }
 
 void Texture2D::finishPendingDecodes() {
+    // Each call starts the batch loaded before the previous one: two start
+    // everything loaded so far.
     decodePending();
     decodePending();
     const std::vector<Texture2D*> batch = started();

@@ -24,27 +24,27 @@ std::string TextureCache::keyFor(const std::string& name) const {
 Texture2D* TextureCache::addImage(const std::string& name) {
     const std::string key = keyFor(name);
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
-    // Only the header is read here: a scene's pictures decode together, on
-    // worker threads, before the frame that first draws them.
+    return load(key, name, false);
+}
+
+Texture2D* TextureCache::load(const std::string& key, const std::string& name, bool quiet) {
+    // Only the file is read here, and its header checked: the pixels decode
+    // on worker threads from the next frame drawn (see Texture2D).
     std::vector<unsigned char> bytes;
     std::string error = FileUtils::getInstance().readFile(name, bytes, Image::kMaxFileBytes);
     if (error.empty() && bytes.empty()) error = "file is empty";
-    if (!error.empty()) return refused(key, name, error);
-    auto* texture = new Texture2D();
-    RefPtr<Texture2D> held(texture);
-    texture->release();  // `held` owns it now
-    if (!texture->initWithPngData(std::move(bytes), name, error)) return refused(key, name, error);
-    textures_[key] = held;
-    return texture;
-}
-
-Texture2D* TextureCache::refused(const std::string& key, const std::string& name, const std::string& why) {
-    if (const uint64_t now = FileUtils::getInstance().lookupGeneration(); now != refusedGeneration_) {
-        refusedFiles_.clear();  // other folders, or changed ones: each file is news again
-        refusedGeneration_ = now;
+    RefPtr<Texture2D> texture;
+    if (error.empty()) {
+        texture = RefPtr<Texture2D>(new Texture2D());
+        texture->release();  // the handle holds the only reference
+        if (!texture->initWithPngData(std::move(bytes), name, error)) texture.reset();
     }
-    if (refusedFiles_.insert(key).second) log("Image: cannot load \"%s\": %s", name.c_str(), why.c_str());
-    return nullptr;
+    if (!texture.get()) {
+        if (!quiet && refused_.add(key)) log("Image: cannot load \"%s\": %s", name.c_str(), error.c_str());
+        return nullptr;
+    }
+    textures_[key] = texture;
+    return texture.get();
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
@@ -89,16 +89,7 @@ void TextureCache::removeAllTextures() { textures_.clear(); }
 
 bool TextureCache::preloadImage(const std::string& name) {
     const std::string key = keyFor(name);
-    if (textures_.count(key)) return true;
-    std::vector<unsigned char> bytes;
-    if (!FileUtils::getInstance().readFile(name, bytes, Image::kMaxFileBytes).empty() || bytes.empty())
-        return false;
-    RefPtr<Texture2D> texture(new Texture2D());
-    texture->release();  // the handle holds the only reference
-    std::string error;
-    if (!texture->initWithPngData(std::move(bytes), name, error)) return false;
-    textures_[key] = texture;
-    return true;
+    return textures_.count(key) || load(key, name, true);
 }
 
 }  // namespace engine

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
+#include "engine/assets/RefusedFiles.h"
 #include "engine/base/Ref.h"
 
 namespace engine {
@@ -46,14 +45,14 @@ public:
 private:
     TextureCache() = default;
     std::string keyFor(const std::string& name) const;
-    // Logs a picture that cannot be loaded, the first time only; null.
-    Texture2D* refused(const std::string& key, const std::string& name, const std::string& why);
+    // Reads and caches the picture under `key`; null when it cannot be
+    // loaded, which is logged the first time unless `quiet`.
+    Texture2D* load(const std::string& key, const std::string& name, bool quiet);
 
     // Full path (or the caller's key for images) -> texture, one reference each.
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
-    // Keys (full paths, or names not found) of pictures already logged as refused.
-    std::unordered_set<std::string> refusedFiles_;
-    uint64_t refusedGeneration_ = 0;  // FileUtils' lookup generation they were seen in
+    // Pictures already logged as refused.
+    RefusedFiles refused_;
 };
 
 }  // namespace engine

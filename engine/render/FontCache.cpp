@@ -82,15 +82,11 @@ cairo_font_face_t* FontCache::fontFromFile(const std::string& name) {
     const std::string path = FileUtils::getInstance().fullPathForFilename(name);
     // Keyed like the faces: a file refused once is not opened again.
     const std::string& key = path.empty() ? name : path;
-    if (const uint64_t now = FileUtils::getInstance().lookupGeneration(); now != refusedGeneration_) {
-        refused_.clear();  // other folders, or changed ones: try each font again
-        refusedGeneration_ = now;
-    }
-    if (refused_.count(key)) return nullptr;
+    if (refused_.contains(key)) return nullptr;
     const char* problem = "file not found";
     cairo_font_face_t* face = path.empty() ? nullptr : loadPath(path, &problem);
     if (!face) {
-        refused_.insert(key);
+        refused_.add(key);
         log("FontCache: cannot load font \"%s\": %s; its labels use the default font", name.c_str(), problem);
     }
     return face;

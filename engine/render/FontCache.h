@@ -2,10 +2,10 @@
 
 #include <cairo.h>
 
-#include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+
+#include "engine/assets/RefusedFiles.h"
 
 namespace engine {
 
@@ -37,9 +37,8 @@ private:
     void* library_ = nullptr;  // FT_Library
     std::unordered_map<std::string, cairo_font_face_t*> byPath_;
     std::unordered_map<std::string, cairo_font_face_t*> byFamily_;
-    // Full paths (or names not found) of font files already logged as unusable.
-    std::unordered_set<std::string> refused_;
-    uint64_t refusedGeneration_ = 0;  // FileUtils' lookup generation they were seen in
+    // Font files already logged as unusable, not tried again.
+    RefusedFiles refused_;
 };
 
 }  // namespace engine
