@@ -10,8 +10,8 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/Sprite.h"
 #include "kit/CustomActions.h"
-#include "kit/SpriteKit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 
 using namespace engine;
 
@@ -371,6 +371,14 @@ void CategoryPanel::storeTouchPoints(const Vec2& at) {
 void CategoryPanel::shutForLeave() {
     unschedule(&CategoryPanel::Touch_Enable);
     Touch_Disable();
+}
+
+void CategoryPanel::beginMenuLeave(Node* storyCard, Node* menuButton) {
+    storyCard->stopAllActions();
+    SimpleAudioEngine::getInstance()->stopAllEffects();
+    shutForLeave();
+    TapSound();
+    ScaleInOutEffectOnce1(menuButton);
 }
 
 void CategoryPanel::Touch_Enable() { setInputGate(true); }

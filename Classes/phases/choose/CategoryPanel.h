@@ -152,6 +152,10 @@ protected:
     // A menu or Next tap: the panel's pending reopen is dropped and input
     // shut until the scene changes.
     void shutForLeave();
+    // The menu button's tap: the story card's pending slide-out stops (it
+    // would sound during the transition), every clip stops, input shuts, and
+    // the button clicks and pulses; the scene then schedules its leave.
+    void beginMenuLeave(engine::Node* storyCard, engine::Node* menuButton);
 
     // When every category has had a pick and the scene has not completed.
     void completionCheck();

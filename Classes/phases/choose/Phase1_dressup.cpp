@@ -298,12 +298,7 @@ void Phase1_dressup::NextRedirect() {
 void Phase1_dressup::EnabledKeyBack() { armBackKey(this, keyListener_); }
 
 void Phase1_dressup::leaveForMap() {
-    // The card's pending slide-out would sound during the transition.
-    storyLayer->stopAllActions();
-    SimpleAudioEngine::getInstance()->stopAllEffects();
-    shutForLeave();
-    TapSound();
-    ScaleInOutEffectOnce1(menuButton);
+    beginMenuLeave(storyLayer, menuButton);
     scheduleOnce(&Phase1_dressup::levelReplace, kLeaveDelay);
 }
 

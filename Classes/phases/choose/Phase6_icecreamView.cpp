@@ -355,12 +355,7 @@ void Phase6_icecreamView::NextRedirect() {
 void Phase6_icecreamView::EnabledKeyBack() { armBackKey(this, keyListener_); }
 
 void Phase6_icecreamView::leaveForMap() {
-    // The card's pending slide-out would sound during the transition.
-    storyLayer->stopAllActions();
-    SimpleAudioEngine::getInstance()->stopAllEffects();
-    shutForLeave();
-    TapSound();
-    ScaleInOutEffectOnce1(menuButton);
+    beginMenuLeave(storyLayer, menuButton);
     scheduleOnce(&Phase6_icecreamView::levelReplace, kLeaveDelay);
 }
 
