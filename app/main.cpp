@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -275,12 +274,8 @@ int main(int argc, char** argv) {
     if (!o.replay.empty()) {
         if (std::string why = kindProblem(o.replay, false); !why.empty())
             return usageError("--replay %s %s", o.replay, why);
-        std::ifstream in(o.replay);
-        if (!in) return usageError("--replay %s: cannot be read: %s", o.replay, std::strerror(errno));
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        if (!parseReplay(text.str(), commands, error)) return usageError("--replay %s: %s", o.replay, error);
+        if (!readReplayFile(o.replay, commands, error)) return usageError("--replay %s: %s", o.replay, error);
     }
 
     const bool display = named("DISPLAY") || named("WAYLAND_DISPLAY");

@@ -17,8 +17,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,12 +56,9 @@ struct Change {
 };
 
 std::vector<testing::ReplayCommand> roadCommands() {
-    std::ifstream in(ICETRUCK_ROAD_REPLAY);
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<testing::ReplayCommand> commands;
     std::string error;
-    if (!testing::parseReplay(text.str(), commands, error)) commands.clear();
+    if (!testing::readReplayFile(ICETRUCK_ROAD_REPLAY, commands, error)) commands.clear();
     return commands;
 }
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -93,7 +96,7 @@ bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::
                                 std::to_string(ReplayCommand::kMaxFinger));
                 c.finger = static_cast<int>(finger);
             }
-            c.kind = verb == "down" ? ReplayCommand::Kind::Down
+            c.kind = verb == "down"   ? ReplayCommand::Kind::Down
                      : verb == "move" ? ReplayCommand::Kind::Move
                                       : ReplayCommand::Kind::Up;
         } else if (verb == "key") {
@@ -127,14 +130,30 @@ bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::
     return true;
 }
 
+bool readReplayFile(const std::string& path, std::vector<ReplayCommand>& out, std::string& error) {
+    out.clear();
+    std::ifstream in(path);
+    if (!in) {
+        error = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return parseReplay(text.str(), out, error);
+}
+
 std::string TraceWriter::toJsonLine(const TraceEvent& event) {
     auto toJson = [](auto&& self, const Value& v) -> nlohmann::ordered_json {
         switch (v.getType()) {
-            case Value::Type::BOOLEAN: return v.asBool();
-            case Value::Type::INTEGER: return v.asInt();
+            case Value::Type::BOOLEAN:
+                return v.asBool();
+            case Value::Type::INTEGER:
+                return v.asInt();
             case Value::Type::FLOAT:
-            case Value::Type::DOUBLE: return v.asDouble();
-            case Value::Type::STRING: return v.asString();
+            case Value::Type::DOUBLE:
+                return v.asDouble();
+            case Value::Type::STRING:
+                return v.asString();
             case Value::Type::VECTOR: {
                 auto arr = nlohmann::ordered_json::array();
                 for (const auto& e : v.asValueVector()) arr.push_back(self(self, e));
@@ -145,7 +164,8 @@ std::string TraceWriter::toJsonLine(const TraceEvent& event) {
                 for (const auto& [k, e] : v.asValueMap()) obj[k] = self(self, e);
                 return obj;
             }
-            default: return nullptr;
+            default:
+                return nullptr;
         }
     };
     nlohmann::ordered_json j;
@@ -174,17 +194,32 @@ bool runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
             harness.frame();
         }
         switch (c.kind) {
-            case ReplayCommand::Kind::Down: harness.touchDown(c.point, c.finger); break;
-            case ReplayCommand::Kind::Move: harness.touchMove(c.point, c.finger); break;
-            case ReplayCommand::Kind::Up: harness.touchUp(c.point, c.finger); break;
-            case ReplayCommand::Kind::Key: harness.key(static_cast<EventKeyboard::KeyCode>(c.code)); break;
-            case ReplayCommand::Kind::Background: harness.background(); break;
-            case ReplayCommand::Kind::Foreground: harness.foreground(); break;
+            case ReplayCommand::Kind::Down:
+                harness.touchDown(c.point, c.finger);
+                break;
+            case ReplayCommand::Kind::Move:
+                harness.touchMove(c.point, c.finger);
+                break;
+            case ReplayCommand::Kind::Up:
+                harness.touchUp(c.point, c.finger);
+                break;
+            case ReplayCommand::Kind::Key:
+                harness.key(static_cast<EventKeyboard::KeyCode>(c.code));
+                break;
+            case ReplayCommand::Kind::Background:
+                harness.background();
+                break;
+            case ReplayCommand::Kind::Foreground:
+                harness.foreground();
+                break;
             case ReplayCommand::Kind::Shot:
                 if (shot) shot(c.name);
                 break;
-            case ReplayCommand::Kind::Seed: setRandomSeed(c.seed); break;
-            case ReplayCommand::Kind::End: return true;
+            case ReplayCommand::Kind::Seed:
+                setRandomSeed(c.seed);
+                break;
+            case ReplayCommand::Kind::End:
+                return true;
         }
     }
     return true;

@@ -44,6 +44,9 @@ bool parseSeconds(const std::string& text, double& seconds);
 // On the first line that cannot be read, returns false with
 // "line N: <what is wrong>" in `error`.
 bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::string& error);
+// Reads the script file at `path` and parses it; false with "cannot be read:
+// <why>" or parseReplay's error in `error`.
+bool readReplayFile(const std::string& path, std::vector<ReplayCommand>& out, std::string& error);
 
 // Writes one JSON object per line: {"t":..,"ev":..,<fields>}. Host calls to
 // the analytics class come out as "analytics" events with method and arg.

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,15 +13,9 @@
 // The commands of the replay; none, with a test failure, when it cannot be read.
 inline std::vector<engine::testing::ReplayCommand> replayFile(const std::string& name) {
     std::vector<engine::testing::ReplayCommand> commands;
-    std::ifstream file(std::string(ICETRUCK_SOURCE_DIR) + "/app/replays/" + name + ".replay");
-    if (!file.good()) {
-        ADD_FAILURE() << name << ".replay cannot be read";
-        return commands;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
     std::string error;
-    if (!engine::testing::parseReplay(text.str(), commands, error))
+    if (!engine::testing::readReplayFile(
+            std::string(ICETRUCK_SOURCE_DIR) + "/app/replays/" + name + ".replay", commands, error))
         ADD_FAILURE() << name << ".replay " << error;
     return commands;
 }
