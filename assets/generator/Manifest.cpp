@@ -48,6 +48,11 @@ Colour Manifest::familyColour(const std::string& family) const {
     return parseColour(families[family].get<std::string>());
 }
 
+Colour Manifest::entryColour(const json& entry) const {
+    if (entry.contains("colour")) return parseColour(entry["colour"].get<std::string>());
+    return variantColour(familyColour(entry.at("family")), entry.value("variant", 0));
+}
+
 const json* Manifest::find(const std::string& name) const {
     for (const json& a : assets())
         if (a.value("name", "") == name) return &a;

@@ -34,6 +34,9 @@ struct Manifest {
     static Manifest load(const std::string& path);
     const json& assets() const { return root.at("assets"); }
     Colour familyColour(const std::string& family) const;
+    // The colour a picture entry is painted in: its own "colour", or its
+    // family's shaded by its "variant".
+    Colour entryColour(const json& entry) const;
     // The asset of that name, or nullptr.
     const json* find(const std::string& name) const;
 };

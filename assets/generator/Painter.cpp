@@ -566,10 +566,10 @@ std::array<double, 4> labelBox(const std::string& shape) {
         {"brush", {0.0, 0.0, 1.0, 0.3}},    {"truck", {0.25, 0.6, 0.7, 0.18}},
         {"car", {0.0, 0.75, 1.0, 0.25}},    {"candy", {0.05, 0.05, 0.9, 0.55}},
         {"balloon", {0.05, 0.1, 0.9, 0.5}}, {"house", {0.12, 0.45, 0.76, 0.24}},
-        {"lower", {0.05, 0.4, 0.9, 0.55}},
-        {"flag", {0.2, 0.62, 0.8, 0.36}},   {"tree", {0.05, 0.1, 0.9, 0.5}},
-        {"outline", {0.3, 0.0, 0.4, 0.06}}, {"gauge", {0.2, 0.62, 0.6, 0.2}},
-        {"screen", {0.1, 0.4, 0.8, 0.12}},  {"card", {0.15, 0.3, 0.7, 0.12}},
+        {"lower", {0.05, 0.4, 0.9, 0.55}},  {"flag", {0.2, 0.62, 0.8, 0.36}},
+        {"tree", {0.05, 0.1, 0.9, 0.5}},    {"outline", {0.3, 0.0, 0.4, 0.06}},
+        {"gauge", {0.2, 0.62, 0.6, 0.2}},   {"screen", {0.1, 0.4, 0.8, 0.12}},
+        {"card", {0.15, 0.3, 0.7, 0.12}},
     };
     auto found = boxes.find(shape);
     return found == boxes.end() ? std::array<double, 4>{0.06, 0.1, 0.88, 0.8} : found->second;
@@ -593,7 +593,7 @@ void paintPicture(const Manifest& manifest, const json& entry, const std::string
     Colour base = entry.contains("colour") ? parseColour(entry["colour"].get<std::string>())
                                            : manifest.familyColour(entry.at("family"));
     int variant = entry.value("variant", 0);
-    Colour tint = entry.contains("colour") ? base : variantColour(base, variant);
+    Colour tint = manifest.entryColour(entry);
     Picture p{manifest, entry, canvas, base, tint, variant, size[0], size[1], size[0] / 2, size[1] / 2};
     found->second(p);
     if (entry.value("label", true) && !letteredByShape(shape)) {

@@ -14,12 +14,6 @@ const Colour kInk{0.15, 0.15, 0.2, 1};
 
 double edgeWidth(double w, double h) { return std::max(1.5, std::min(w, h) / 45); }
 
-// The colour an entry is painted in: its own colour, or its family's shaded by its variant.
-Colour entryTint(const Manifest& manifest, const json& entry) {
-    if (entry.contains("colour")) return parseColour(entry["colour"].get<std::string>());
-    return variantColour(manifest.familyColour(entry.at("family")), entry.value("variant", 0));
-}
-
 const json& entryNamed(const Manifest& manifest, const std::string& name, const char* who) {
     const json* found = manifest.find(name);
     if (!found)
@@ -229,7 +223,7 @@ void paintIceCreamPart(const Sheet& p) {
     // A thumbnail: the picture it puts on the stand, drawn on a card.
     const json& item = entryNamed(p.manifest, p.entry["of"], p.entry.at("name").get<std::string>().c_str());
     auto size = pair(item.at("size"));
-    Colour tint = entryTint(p.manifest, item);
+    Colour tint = p.manifest.entryColour(item);
     std::string part = item.at("part");
     double top = part == "scoop" ? kScoopContentTop * size[1] : 0;
     card(p, tint);
