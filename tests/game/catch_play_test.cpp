@@ -234,13 +234,13 @@ TEST_F(CatchPlayTest, TheRoundStartPutsTheGirlAndTheRoundBackButKeepsTheTags) {
     harness.touchDown(girl);
     harness.touchMove(girl + Vec2(200, 0));
     ASSERT_TRUE(game()->dragging);
-    const float shadowX = game()->girlShadow->getPositionX();
+    ASSERT_NE(game()->girlShadow->getPosition(), Vec2(170, 46));
     stepUntil(replay, 2.5 + kFrame);
     Phase4_fruitCollect* g = game();
     EXPECT_EQ(g->girlSkeleton->getPosition(), Vec2(209, 46));
     EXPECT_FLOAT_EQ(g->girlSkeleton->getScaleX(), 0.7f);
     EXPECT_EQ(g->catchZone->getPosition(), Vec2(287, 351));
-    EXPECT_EQ(g->girlShadow->getPositionX(), shadowX) << "the shadow stays where the drag left it";
+    EXPECT_EQ(g->girlShadow->getPosition(), Vec2(170, 46)) << "the shadow goes back under the girl";
     for (int n = 1; n <= 3; ++n) EXPECT_FLOAT_EQ(g->lifeHeart[n]->getScaleY(), 0.8f) << "heart " << n;
     EXPECT_EQ(g->lives, 3);
     EXPECT_EQ(g->score, 0);

@@ -14,8 +14,8 @@
 #include "host/GoogleAnalytics.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
-#include "kit/SpriteKit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "menus/PhaseTable.h"
 
 using namespace engine;
@@ -73,6 +73,10 @@ constexpr uint8_t kChiliMark = 254;
 
 constexpr Vec2 kGirlStart = {209, 46};
 constexpr Vec2 kZoneStart = {287, 351};
+// Where the shadow stands under the girl at the start; a drag moves both to
+// the finger's x, and each round start puts both back, so the shadow never
+// stays behind where the last round's drag left it.
+constexpr Vec2 kShadowStart = {170, 46};
 constexpr Vec2 kHeartAt[Phase4_fruitCollect::kLives + 1] = {{}, {374, 983}, {472, 983}, {572, 983}};
 
 // Idle and running picks 1..3: what is set, then "Idle" is queued.
@@ -162,7 +166,7 @@ void Phase4_fruitCollect::buildNodes() {
     scoreLabel->setPosition(design({242, 873}));
     addChild(scoreLabel, 2);
 
-    girlShadow = createSprite(this, "mainscreenplay_shadow.png", design({170, 46}), 2);
+    girlShadow = createSprite(this, "mainscreenplay_shadow.png", design(kShadowStart), 2);
     girlSkeleton =
         createSkeletonAnimation(this, "Girl_Run.json", "Girl_Run.atlas", 1.0f, design(kGirlStart), kGirlZ);
     girlSkeleton->setScale(0.7f * ScreenScaleX(), 0.7f * ScreenScaleY() * BTN_ScaleY);
@@ -182,6 +186,7 @@ void Phase4_fruitCollect::roundStarting() { girlSkeleton->setOpacity(kFacingRigh
 
 void Phase4_fruitCollect::resetall() {
     girlSkeleton->setPosition(design(kGirlStart));
+    girlShadow->setPosition(design(kShadowStart));
     catchZone->setPosition(design(kZoneStart));
     girlSkeleton->setScaleX(0.7f * ScreenScaleX());
     const Vec2 rest = yVariantScale();
