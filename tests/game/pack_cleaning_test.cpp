@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cleaning_test_fixture.h"
+#include "engine/scene/ProgressTimer.h"
 #include "pack_pictures.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
 
@@ -66,6 +67,28 @@ TEST_F(PackCleaningTest, EachDustSpotIsOpaqueOverItsWholeWaxHitBox) {
                     << "dust spot " << j << " at " << fx << "," << fy << " of its box";
             }
     }
+}
+
+// The wax's and the towel's bar: what is filled reads plainly against what
+// is still to do, all along the bar's middle line.
+TEST_F(PackCleaningTest, TheBarsFillReadsAgainstItsTrack) {
+    toPlay();
+    takeTool(1, {{300, 600}});
+    Phase2_TruckCleaning* s = scene();
+    ASSERT_TRUE(s->progressBar->isVisible());
+    ASSERT_TRUE(s->progressBack->isVisible());
+    s->progressBar->stopAllActions();
+    s->progressBar->setPercentage(50);
+    const Pixels shown = screen();
+    const Rect fill = s->progressBar->getBoundingBox();
+    const auto at = [&](float fx) {
+        return shown.at(s->progressBar->getParent()->convertToWorldSpace(
+            {fill.getMinX() + fill.size.width * fx, fill.getMidY()}));
+    };
+    for (float filled : {0.1f, 0.25f, 0.4f})
+        for (float empty : {0.6f, 0.75f, 0.9f})
+            EXPECT_GT(colourDistance(at(filled), at(empty)), kSeen)
+                << "the fill at " << filled << " of the bar against the track at " << empty;
 }
 
 // The wax rubs with the tool tip dot's box: its pad is drawn under that box;
