@@ -84,13 +84,15 @@ void installDesktopHost(const std::string& writableDir, DesktopHostHooks hooks) 
         return std::string();
     });
 
+    const fs::path writable(writableDir);
     host.install(s.jniBridgeClass, "SaveImageAndroidJNI", kStringArgument,
-                 [](const std::vector<std::string>& args) {
-                     log("Host: share sheet for %s", firstArg(args).c_str());
+                 [writable, shared = hooks.onShareSheet](const std::vector<std::string>& args) {
+                     const std::string name = firstArg(args);
+                     log("Host: share sheet for %s", name.c_str());
+                     if (shared && plainName(name)) shared((writable / name).string());
                      saveShareCallback();
                      return std::string();
                  });
-    const fs::path writable(writableDir);
     host.install(s.jniBridgeClass, "SaveImageToGallery", kStringArgument,
                  [writable, kept = hooks.onPictureKept](const std::vector<std::string>& args) {
                      std::string name = firstArg(args);

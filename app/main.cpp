@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "HostApp.h"
 #include "engine/base/Events.h"
@@ -289,10 +290,18 @@ int main(int argc, char** argv) {
                          "icetruck: --trace, --shots and --seconds apply to headless runs only (add "
                          "--headless); the window ignores them\n");
         HarnessOptions ho{{o.assets}, o.writable, o.seed, o.lang.empty() ? std::string() : o.lang, false};
-        return runWindowedGame(ho, o.lang.empty(), [](const std::string& path) {
+        DesktopHostHooks hooks;
+        hooks.onPictureKept = [](const std::string& path) {
             std::printf("icetruck: picture kept as %s\n", path.c_str());
             std::fflush(stdout);
-        });
+        };
+        // The desktop has no share sheet: the player hears where the picture is.
+        hooks.onShareSheet = [](const std::string& path) {
+            std::printf("icetruck: picture to share: %s (a phone would open its share sheet)\n",
+                        path.c_str());
+            std::fflush(stdout);
+        };
+        return runWindowedGame(ho, o.lang.empty(), std::move(hooks));
     }
 #endif
 #ifndef ICETRUCK_WINDOW_PROGRAM
@@ -352,7 +361,9 @@ int main(int argc, char** argv) {
     auto stopRequested = [] { return stopSignal != 0; };
 
     int shots = 0, pictures = 0;
-    installDesktopHost(o.writable, {{}, [&pictures](const std::string&) { ++pictures; }});
+    DesktopHostHooks hooks;
+    hooks.onPictureKept = [&pictures](const std::string&) { ++pictures; };
+    installDesktopHost(o.writable, std::move(hooks));
     GameApplication app;
     harness.boot(app);
     if (!commands.empty()) {

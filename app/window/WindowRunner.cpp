@@ -206,8 +206,7 @@ bool runWindow(const WindowCallbacks& callbacks, const Size& designSize, const s
     return shown;
 }
 
-int runWindowedGame(const testing::HarnessOptions& options, bool useDeviceLanguage,
-                    std::function<void(const std::string&)> onPictureKept) {
+int runWindowedGame(const testing::HarnessOptions& options, bool useDeviceLanguage, DesktopHostHooks hooks) {
     if (!openDisplay()) {
         SDL_Quit();  // what a failed start left behind (its bus connection)
         return 1;
@@ -218,13 +217,11 @@ int runWindowedGame(const testing::HarnessOptions& options, bool useDeviceLangua
         if (useDeviceLanguage) Device::useSystemLanguage();
         // The main menu's back key asks the host for its exit prompt; on the
         // desktop that is closing the window, as a player expects of Escape.
-        DesktopHostHooks hooks;
         hooks.onExitRequest = [] {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             SDL_PushEvent(&quit);
         };
-        hooks.onPictureKept = std::move(onPictureKept);
         installDesktopHost(harness.writablePath(), std::move(hooks));
         SimpleAudioEngine::getInstance()->setBackend(std::make_unique<MixerAudioBackend>());
         GameApplication app;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "HostApp.h"
 #include "engine/base/Types.h"
 #include "engine/testing/Harness.h"
 
@@ -26,7 +27,8 @@ bool runWindow(const WindowCallbacks& callbacks, const engine::Size& designSize,
 // then boots the game as the headless runner does (same asset and writable
 // folders, seed and language; the device's language when
 // `useDeviceLanguage`), with the desktop host and real sound where an audio
-// device is there. `onPictureKept` hears of every picture the gallery keeps.
-// Returns the process exit code.
+// device is there. `hooks` hear of the pictures the gallery keeps and the
+// ones offered to share; the window sets its own exit request. Returns the
+// process exit code.
 int runWindowedGame(const engine::testing::HarnessOptions& options, bool useDeviceLanguage,
-                    std::function<void(const std::string&)> onPictureKept);
+                    DesktopHostHooks hooks);

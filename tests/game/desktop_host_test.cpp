@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostApp.h"
@@ -30,7 +31,9 @@ TEST(DesktopHost, TheGalleryKeepsEveryPictureUnderANewNumberAndRefusesOtherPaths
     o.writableDir = dir.file("writable");
     Harness h(o);
     std::vector<std::string> kept;
-    installDesktopHost(h.writablePath(), {{}, [&](const std::string& path) { kept.push_back(path); }});
+    DesktopHostHooks hooks;
+    hooks.onPictureKept = [&](const std::string& path) { kept.push_back(path); };
+    installDesktopHost(h.writablePath(), std::move(hooks));
     dir.write("gallery/Image_Save-0007.png", "an older picture");
     for (const char* other :
          {"Image_Save-12x.png", "Image_Save-0050.jpg", "Other-0099.png", "Image_Save.png"})
@@ -102,7 +105,10 @@ TEST(DesktopHost, TheConsoleTellsFailuresFromCommentary) {
 
 TEST(DesktopHost, TheShareSheetAnswersWithTheSharingCallback) {
     Harness h;
-    installDesktopHost(h.writablePath());
+    std::vector<std::string> offered;
+    DesktopHostHooks hooks;
+    hooks.onShareSheet = [&offered](const std::string& path) { offered.push_back(path); };
+    installDesktopHost(h.writablePath(), std::move(hooks));
     demoClass::Open_Share_Sheet();
     auto host = h.eventsOf("host");
     ASSERT_EQ(host.size(), 1u);
@@ -111,6 +117,8 @@ TEST(DesktopHost, TheShareSheetAnswersWithTheSharingCallback) {
     EXPECT_EQ(host[0].get("arg").asString(), "Image_Save.png");
     EXPECT_TRUE(h.logged("share sheet for Image_Save.png"));
     EXPECT_TRUE(h.logged("Sharing Done"));
+    EXPECT_EQ(offered, std::vector<std::string>{h.writablePath() + "/Image_Save.png"})
+        << "the program hears where the picture to share is";
 }
 
 TEST(DesktopHost, EveryCallTheGameMakesFindsItsMethod) {
@@ -129,7 +137,9 @@ TEST(DesktopHost, EveryCallTheGameMakesFindsItsMethod) {
 TEST(DesktopHost, TheMenuBackKeyAsksTheDesktopToCloseItsWindow) {
     Harness h;
     int exitRequests = 0;
-    installDesktopHost(h.writablePath(), {[&] { ++exitRequests; }, {}});
+    DesktopHostHooks hooks;
+    hooks.onExitRequest = [&] { ++exitRequests; };
+    installDesktopHost(h.writablePath(), std::move(hooks));
     ResetGlobals();
     GameApplication app;
     h.boot(app);
