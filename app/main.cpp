@@ -212,6 +212,13 @@ void routeLogToConsole(bool verbose) {
     });
 }
 
+// One line of the program's own on standard output, at once: a window
+// session's lines must show while it runs, not when it ends.
+void say(const std::string& line) {
+    std::printf("icetruck: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 // Where a headless run left what it made, as the user named the folders.
 void sayWhereThingsWent(const Options& o, double seconds, int shots, const fs::path& shotDir, int pictures) {
     char played[64];
@@ -226,7 +233,7 @@ void sayWhereThingsWent(const Options& o, double seconds, int shots, const fs::p
         where += "; " + counted(pictures, "picture") + " in " +
                  (fs::path(o.writable).parent_path() / "gallery").string();
     where += "; the game's files in " + o.writable;
-    std::printf("icetruck: %s\n", where.c_str());
+    say(where);
 }
 
 #ifdef __SANITIZE_ADDRESS__
@@ -291,15 +298,10 @@ int main(int argc, char** argv) {
                          "--headless); the window ignores them\n");
         HarnessOptions ho{{o.assets}, o.writable, o.seed, o.lang.empty() ? std::string() : o.lang, false};
         DesktopHostHooks hooks;
-        hooks.onPictureKept = [](const std::string& path) {
-            std::printf("icetruck: picture kept as %s\n", path.c_str());
-            std::fflush(stdout);
-        };
+        hooks.onPictureKept = [](const std::string& path) { say("picture kept as " + path); };
         // The desktop has no share sheet: the player hears where the picture is.
         hooks.onShareSheet = [](const std::string& path) {
-            std::printf("icetruck: picture to share: %s (a phone would open its share sheet)\n",
-                        path.c_str());
-            std::fflush(stdout);
+            say("picture to share: " + path + " (a phone would open its share sheet)");
         };
         return runWindowedGame(ho, o.lang.empty(), std::move(hooks));
     }
