@@ -204,7 +204,7 @@ bool named(const char* variable) {
 // line still reaches the trace through its own sink.
 void routeLogToConsole(bool verbose) {
     setLogToStderr(false);
-    addLogSink([verbose](const std::string& line) {
+    addLogSink([verbose](const std::string& line, LogLevel) {
         static constexpr const char* kOwnPrefixes[] = {"icetruck: ", "window: ", "audio: "};
         bool show = verbose || reportsFailure(line);
         for (const char* prefix : kOwnPrefixes) show = show || line.rfind(prefix, 0) == 0;
@@ -351,7 +351,7 @@ int main(int argc, char** argv) {
         writer = std::make_unique<TraceWriter>(traceFile);
         writer->setAnalyticsClass(hostSettings().analyticsClass);
         sink = addEventSink([&](const TraceEvent& e) { writer->write(e); });
-        logSink = addLogSink([&](const std::string& line) {
+        logSink = addLogSink([&](const std::string& line, LogLevel) {
             writer->write(TraceEvent{engineTime(), "log", {{"text", Value(line)}}});
         });
     }

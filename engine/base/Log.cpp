@@ -22,7 +22,16 @@ LogState& state() {
 }
 }  // namespace
 
-void logText(const std::string& line) {
+const char* logLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Commentary: return "commentary";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "commentary";
+}
+
+void logText(const std::string& line, LogLevel level) {
     auto& s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
@@ -30,17 +39,15 @@ void logText(const std::string& line) {
     std::vector<LogSink> sinks;
     sinks.reserve(s.sinks.size());
     for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
-    for (auto& sink : sinks) sink(line);
+    for (auto& sink : sinks) sink(line, level);
 }
 
-void log(const char* format, ...) {
+namespace {
+std::string formatLine(const char* format, va_list args) {
     char stackBuf[1024];
-    va_list args;
-    va_start(args, format);
     va_list copy;
     va_copy(copy, args);
     int n = std::vsnprintf(stackBuf, sizeof stackBuf, format, args);
-    va_end(args);
     std::string line;
     if (n < 0) {
         line = format;
@@ -52,8 +59,24 @@ void log(const char* format, ...) {
         line.resize(static_cast<size_t>(n));
     }
     va_end(copy);
-    logText(line);
+    return line;
 }
+}  // namespace
+
+#define ENGINE_LOG_AT(level)                                  \
+    do {                                                      \
+        va_list args;                                         \
+        va_start(args, format);                               \
+        std::string line = formatLine(format, args);          \
+        va_end(args);                                         \
+        logText(line, level);                                 \
+    } while (0)
+
+void log(const char* format, ...) { ENGINE_LOG_AT(LogLevel::Commentary); }
+void logWarning(const char* format, ...) { ENGINE_LOG_AT(LogLevel::Warning); }
+void logError(const char* format, ...) { ENGINE_LOG_AT(LogLevel::Error); }
+
+#undef ENGINE_LOG_AT
 
 int addLogSink(LogSink sink) {
     auto& s = state();

@@ -5,12 +5,26 @@
 
 namespace engine {
 
-// printf-style log line. Every line goes to each installed sink; the stderr
-// sink is on by default and can be switched off (tests, quiet replays).
-void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void logText(const std::string& line);
+// How much a log line matters to someone watching the console. The trace
+// keeps every line whatever its level; a console shows warnings and errors
+// and leaves the running commentary to the trace.
+enum class LogLevel {
+    Commentary,  // what the game is doing: a scene built, a sound played
+    Warning,     // something was skipped or fell back, and the game goes on
+    Error,       // a file could not be read or written, a scene not built
+};
 
-using LogSink = std::function<void(const std::string&)>;
+const char* logLevelName(LogLevel level);
+
+// printf-style log lines, one function a level. Every line goes to each
+// installed sink; the stderr sink is on by default and can be switched off
+// (tests, quiet replays).
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logText(const std::string& line, LogLevel level = LogLevel::Commentary);
+
+using LogSink = std::function<void(const std::string& line, LogLevel level)>;
 int addLogSink(LogSink sink);
 void removeLogSink(int id);
 void setLogToStderr(bool on);

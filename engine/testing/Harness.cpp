@@ -41,7 +41,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     Device::setLanguageCode(options_.languageCode);
     setRandomSeed(options_.seed);
     eventSink_ = addEventSink([this](const TraceEvent& e) { events_.push_back(e); });
-    logSink_ = addLogSink([this](const std::string& line) { logs_.push_back(line); });
+    logSink_ = addLogSink([this](const std::string& line, LogLevel) { logs_.push_back(line); });
 }
 
 Harness::~Harness() {

@@ -92,7 +92,7 @@ TEST(Value, PointParsing) {
 TEST(Log, SinksSeeEveryLine) {
     std::vector<std::string> lines;
     setLogToStderr(false);
-    int id = addLogSink([&](const std::string& l) { lines.push_back(l); });
+    int id = addLogSink([&](const std::string& l, LogLevel) { lines.push_back(l); });
     log("Vec2(POSX*%.0f,POSY*%.0f)", 384.0, 512.0);
     removeLogSink(id);
     log("after");

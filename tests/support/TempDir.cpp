@@ -71,7 +71,7 @@ FileSandbox::~FileSandbox() {
 
 LogCapture::LogCapture() {
     engine::setLogToStderr(false);
-    sink_ = engine::addLogSink([this](const std::string& line) { lines_.push_back(line); });
+    sink_ = engine::addLogSink([this](const std::string& line, engine::LogLevel) { lines_.push_back(line); });
 }
 
 LogCapture::~LogCapture() {
