@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -60,11 +61,17 @@ bool parseSeconds(const std::string& text, double& seconds) {
 }
 
 bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::string& error) {
-    std::istringstream lines(text);
-    std::string line;
     int number = 0;
+    size_t commands = 0;
     double lastT = 0.0;
-    while (std::getline(lines, line)) {
+    for (size_t next = 0; next < text.size();) {
+        const size_t end = text.find('\n', next);
+        // A last line without its newline may be a file cut short while it
+        // was written (a full disk, a killed writer); if it does not read,
+        // that, not what its stump looks like, is what went wrong.
+        const bool unterminated = end == std::string::npos;
+        std::string line = text.substr(next, unterminated ? std::string::npos : end - next);
+        next = unterminated ? text.size() : end + 1;
         ++number;
         auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
@@ -73,7 +80,9 @@ bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::
         c.line = number;
         std::string verb;
         auto fail = [&](const std::string& what) {
-            error = "line " + std::to_string(number) + ": " + what + ": \"" + line + "\"";
+            error = "line " + std::to_string(number) + ": " +
+                    (unterminated ? "cut short (the file ends in the middle of it)" : what) + ": \"" + line +
+                    "\"";
             return false;
         };
         std::string time;
@@ -126,20 +135,42 @@ bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::
         std::string extra;
         if (in >> extra) return fail("unexpected \"" + extra + "\"");
         out.push_back(c);
+        ++commands;
+    }
+    if (commands == 0) {
+        error = "holds no commands (only blank lines and comments)";
+        return false;
     }
     return true;
 }
 
 bool readReplayFile(const std::string& path, std::vector<ReplayCommand>& out, std::string& error) {
     out.clear();
-    std::ifstream in(path);
+    // The size comes from the file system, so a file of gigabytes is refused
+    // before a byte of it is read.
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error = "cannot be read: " + ec.message();
+        return false;
+    }
+    if (size > kMaxReplayBytes) {
+        error = "too large for a replay (" + std::to_string(size) + " bytes, more than the " +
+                std::to_string(kMaxReplayBytes) + " (" + std::to_string(kMaxReplayBytes >> 20) +
+                " MiB) allowed)";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = std::string("cannot be read: ") + std::strerror(errno);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseReplay(text.str(), out, error);
+    // Never more than the size seen: a file that grows meanwhile cannot take
+    // the read past the bound.
+    std::string text(static_cast<size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return parseReplay(text, out, error);
 }
 
 std::string TraceWriter::toJsonLine(const TraceEvent& event) {

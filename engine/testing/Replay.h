@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -40,12 +41,20 @@ constexpr double kMaxReplaySeconds = 24 * 3600.0;
 bool parseSeed(const std::string& text, unsigned long long& seed);
 bool parseSeconds(const std::string& text, double& seconds);
 
+// The largest replay file read: four times a 200,000-event monkey script
+// (about 16 MB), which already reaches the 24 h bound. A hand-written script
+// is a few kilobytes.
+constexpr size_t kMaxReplayBytes = 64u << 20;
+
 // Parses a whole script. Blank lines and lines starting with '#' are skipped.
 // On the first line that cannot be read, returns false with
-// "line N: <what is wrong>" in `error`.
+// "line N: <what is wrong>" in `error` (a last line that does not read and
+// lacks its newline is "cut short"); a script with no command at all is
+// refused too.
 bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::string& error);
-// Reads the script file at `path` and parses it; false with "cannot be read:
-// <why>" or parseReplay's error in `error`.
+// Reads the script file at `path` (at most kMaxReplayBytes, its size checked
+// before it is read) and parses it; false with "cannot be read: <why>", "too
+// large for a replay (...)" or parseReplay's error in `error`.
 bool readReplayFile(const std::string& path, std::vector<ReplayCommand>& out, std::string& error);
 
 // Writes one JSON object per line: {"t":..,"ev":..,<fields>}. Host calls to

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/ReplayMonkey.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 using namespace engine::testing;
@@ -72,7 +74,7 @@ TEST(Replay, ParsesEveryCommandAndRejectsBadLinesWithTheirNumber) {
     EXPECT_EQ(cmds[4].code, 6);
     EXPECT_EQ(cmds[7].name, "menu");
 
-    const char* bad[] = {"0 jump 1 2",   "x down 1 2",     "0 down 1",       "1 up 1 2\n0.5 up 1 2",
+    const char* bad[] = {"0 jump 1 2",   "x down 1 2",     "0 down 1",       "1 up 1 2\n0.5 up 1 2\n",
                          "0 shot ../x",  "0 key six",      "0 down 1 2 3 4", "0 key 1e20",
                          "0 seed 1e30",  "0 down 1e300 2", "0 down 1 2 0",   "0 up 1 2 11",
                          "0 move 1 2 x", "0 down 1 2 1.5"};
@@ -86,6 +88,60 @@ TEST(Replay, ParsesEveryCommandAndRejectsBadLinesWithTheirNumber) {
     std::vector<ReplayCommand> out;
     EXPECT_FALSE(parseReplay("0 seed 1\n\n0.2 hop\n", out, err));
     EXPECT_EQ(err.substr(0, 7), "line 3:");
+}
+
+// A script that holds nothing to play, or whose last line was cut off while
+// it was written, says so rather than playing nothing or blaming the stump.
+TEST(Replay, AnEmptyOrCutScriptSaysWhatIsWrongWithIt) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"", "holds no commands"},
+        {"\n  \n# a comment only\n", "holds no commands"},
+        {"0 seed 1\n84290.818 up 1 2\n84", "line 3: cut short (the file ends in the middle of it): \"84\""},
+        {"0.5 down 10 10\n0.5 ", "line 2: cut short"},
+        {"0.5 down 10 10\n0.5 dow", "line 2: cut short"},
+        // With its newline the line is whole, and its own fault is named.
+        {"0 seed 1\n84290.818 up 1 2\n84\n", "line 3: time goes backwards"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ReplayCommand> out;
+        std::string err;
+        EXPECT_FALSE(parseReplay(c.text, out, err)) << c.text;
+        EXPECT_EQ(err.rfind(c.error, 0), 0u) << c.text << " -> " << err;
+    }
+    // A last line without its newline that reads is played.
+    std::vector<ReplayCommand> out;
+    std::string err;
+    ASSERT_TRUE(parseReplay("0 seed 1\n1 end", out, err)) << err;
+    EXPECT_EQ(out.back().kind, ReplayCommand::Kind::End);
+}
+
+// The file's size is checked before it is read: a file past the bound is
+// refused at once, one at the bound is read.
+TEST(Replay, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {
+    testsupport::TempDir dir;
+    std::vector<ReplayCommand> out;
+    std::string err;
+    const std::string huge = dir.write("huge.replay", "");
+    std::filesystem::resize_file(huge, 1ull << 30);  // sparse: costs no disk
+    EXPECT_FALSE(readReplayFile(huge, out, err));
+    EXPECT_EQ(err, "too large for a replay (1073741824 bytes, more than the 67108864 (64 MiB) allowed)");
+
+    const std::string end = "\n1 end\n";
+    const std::string atBound =
+        dir.write("full.replay", "#" + std::string(kMaxReplayBytes - 1 - end.size(), 'x') + end);
+    ASSERT_TRUE(readReplayFile(atBound, out, err)) << err.substr(0, 200);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].line, 2);
+    std::filesystem::resize_file(atBound, kMaxReplayBytes + 1);
+    EXPECT_FALSE(readReplayFile(atBound, out, err));
+    EXPECT_NE(err.find("too large"), std::string::npos) << err.substr(0, 200);
+    EXPECT_TRUE(out.empty());
+
+    EXPECT_FALSE(readReplayFile(dir.file("nowhere.replay"), out, err));
+    EXPECT_EQ(err.rfind("cannot be read: ", 0), 0u) << err;
 }
 
 // The command line reads --seed and --seconds with the same two readers.

@@ -61,6 +61,9 @@ protected:
 TEST_F(CommandLine, BadPathsAndNumbersAreRefusedWithAMessageAndExitTwo) {
     std::filesystem::create_directories(dir.file("empty"));
     std::filesystem::create_directories(dir.file("a-folder"));
+    const std::string emptyReplay = dir.write("empty.replay", "# nothing to play\n");
+    const std::string hugeReplay = dir.write("huge.replay", "");
+    std::filesystem::resize_file(hugeReplay, 1ull << 30);  // sparse: costs no disk
     const struct {
         std::vector<std::string> args;
         std::string message;
@@ -78,6 +81,9 @@ TEST_F(CommandLine, BadPathsAndNumbersAreRefusedWithAMessageAndExitTwo) {
         {{"--assets", file}, "is not a folder"},
         {{"--replay", dir.file("a-folder")}, "--replay " + dir.file("a-folder") + " is not a file"},
         {{"--replay", dir.file("nowhere.replay")}, "does not exist"},
+        {{"--replay", emptyReplay}, "--replay " + emptyReplay + ": holds no commands"},
+        {{"--replay", hugeReplay},
+         "--replay " + hugeReplay + ": too large for a replay (1073741824 bytes, more than the 67108864"},
         {{"--seed", ""}, "--seed takes a whole number"},
         {{"--seed", "1.5"}, "not \"1.5\""},
         {{"--seed", "0x10"}, "not \"0x10\""},
