@@ -296,7 +296,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "icetruck: --trace, --shots and --seconds apply to headless runs only (add "
                          "--headless); the window ignores them\n");
-        HarnessOptions ho{{o.assets}, o.writable, o.seed, o.lang.empty() ? std::string() : o.lang, false};
+        HarnessOptions ho{{o.assets}, o.writable, o.seed, o.lang.empty() ? std::string() : o.lang,
+                          false,      true};
         DesktopHostHooks hooks;
         hooks.onPictureKept = [](const std::string& path) { say("picture kept as " + path); };
         // The desktop has no share sheet: the player hears where the picture is.
@@ -343,6 +344,9 @@ int main(int argc, char** argv) {
     ho.seed = o.seed;
     ho.languageCode = o.lang.empty() ? "en" : o.lang;
     ho.logToStderr = false;
+    // The trace file gets every event and line as it happens; nothing reads
+    // them back, and a long replay would otherwise hold them all.
+    ho.keepRecords = false;
     Harness harness(ho);
 
     std::unique_ptr<TraceWriter> writer;

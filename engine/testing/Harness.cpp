@@ -40,8 +40,10 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     HostRegistry::getInstance().clear();
     Device::setLanguageCode(options_.languageCode);
     setRandomSeed(options_.seed);
-    eventSink_ = addEventSink([this](const TraceEvent& e) { events_.push_back(e); });
-    logSink_ = addLogSink([this](const std::string& line, LogLevel) { logs_.push_back(line); });
+    if (options_.keepRecords) {
+        eventSink_ = addEventSink([this](const TraceEvent& e) { events_.push_back(e); });
+        logSink_ = addLogSink([this](const std::string& line, LogLevel) { logs_.push_back(line); });
+    }
 }
 
 Harness::~Harness() {
@@ -50,8 +52,8 @@ Harness::~Harness() {
     UserDefault::reload();
     HostRegistry::getInstance().clear();
     Device::useSystemLanguage();
-    removeEventSink(eventSink_);
-    removeLogSink(logSink_);
+    if (eventSink_) removeEventSink(eventSink_);
+    if (logSink_) removeLogSink(logSink_);
     setLogToStderr(true);
     if (ownsWritable_ && !writable_.empty()) {
         std::error_code ec;
@@ -99,7 +101,8 @@ void Harness::drag(const std::vector<Vec2>& path, double seconds) {
     const long frames = std::max(1L, std::lround(seconds / kStep));
     // Walk the polyline at an even pace, one move per frame.
     std::vector<double> lengths{0.0};
-    for (size_t i = 1; i < path.size(); ++i) lengths.push_back(lengths.back() + path[i].distance(path[i - 1]));
+    for (size_t i = 1; i < path.size(); ++i)
+        lengths.push_back(lengths.back() + path[i].distance(path[i - 1]));
     const double total = lengths.back();
     for (long f = 1; f <= frames; ++f) {
         double d = total * static_cast<double>(f) / static_cast<double>(frames);
@@ -157,8 +160,8 @@ void Harness::clearRecords() {
 
 std::vector<std::string> Harness::missingAssetLines() const {
     // The words the engine's loaders use when a file is missing or unreadable.
-    static const char* const kMarkers[] = {"cannot read", "cannot load", "could not be read", "not found",
-                                           "Error reading", "no installed font matches"};
+    static const char* const kMarkers[] = {"cannot read", "cannot load",   "could not be read",
+                                           "not found",   "Error reading", "no installed font matches"};
     std::vector<std::string> out;
     for (const auto& l : logs_)
         for (const char* m : kMarkers)

@@ -24,12 +24,17 @@ struct HarnessOptions {
     uint64_t seed = 1;
     std::string languageCode = "en";
     bool logToStderr = false;
+    // Whether events() and logs() keep every trace event and log line. A long
+    // run that writes them out as they happen (the headless program) keeps
+    // none, so its memory does not grow with its length.
+    bool keepRecords = true;
 };
 
 // Drives the engine the way a player and the host would: boots an
 // application, steps the clock at 1/60 s, touches, drags, keys, background
 // and foreground, and records everything that can be noticed (trace events
-// and log lines). Tests and the replay runner share it.
+// and log lines, unless told to keep none). Tests and the replay runner share
+// it.
 class Harness {
 public:
     static constexpr double kStep = 1.0 / 60.0;

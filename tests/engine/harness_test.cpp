@@ -1,18 +1,21 @@
+#include "engine/testing/Harness.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "engine/assets/FileUtils.h"
 #include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/Sprite.h"
-#include "engine/testing/Harness.h"
 #include "engine/testing/Replay.h"
 #include "support/TempDir.h"
 
@@ -29,10 +32,16 @@ public:
         auto* l = EventListenerTouchOneByOne::create();
         l->onTouchBegan = [this](Touch* t, Event*) {
             calls.push_back("began " + toString(t->getLocation()));
+            emitEvent("touch", {{"at", Value(toString(t->getLocation()))}});
             return true;
         };
-        l->onTouchMoved = [this](Touch* t, Event*) { calls.push_back("moved " + toString(t->getLocation())); };
-        l->onTouchEnded = [this](Touch* t, Event*) { calls.push_back("ended " + toString(t->getLocation())); };
+        l->onTouchMoved = [this](Touch* t, Event*) {
+            calls.push_back("moved " + toString(t->getLocation()));
+        };
+        l->onTouchEnded = [this](Touch* t, Event*) {
+            calls.push_back("ended " + toString(t->getLocation()));
+            log("touch ended");
+        };
         getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, this);
         return true;
     }
@@ -73,13 +82,53 @@ TEST(Harness, AScriptedSecondFingerIsATouchOfItsOwn) {
     h.boot(app);
     std::vector<ReplayCommand> cmds;
     std::string error;
-    ASSERT_TRUE(parseReplay("0.1 down 10 10\n0.2 down 20 20 2\n0.3 move 21 21 2\n0.4 up 10 10\n0.5 up 22 22 2\n",
-                            cmds, error))
+    ASSERT_TRUE(parseReplay(
+        "0.1 down 10 10\n0.2 down 20 20 2\n0.3 move 21 21 2\n0.4 up 10 10\n0.5 up 22 22 2\n", cmds, error))
         << error;
     runReplay(h, cmds, nullptr);
     const std::vector<std::string> expected = {"began (10, 10)", "began (20, 20)", "moved (21, 21)",
                                                "ended (10, 10)", "ended (22, 22)"};
     EXPECT_EQ(app.layer->calls, expected);
+}
+
+// The headless program writes its trace as it goes: a harness told to keep
+// nothing holds no event or line however long it plays, while the trace still
+// gets every one, as it does from a harness that keeps them for a test.
+TEST(Harness, OneThatKeepsNothingHoldsNoRecordsWhileTheTraceGetsEveryLine) {
+    constexpr int kTaps = 2000;
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keeps records" : "keeps nothing");
+        HarnessOptions o;
+        o.keepRecords = keep;
+        Harness h(o);
+        std::ostringstream trace;
+        TraceWriter writer(trace);
+        const int events = addEventSink([&](const TraceEvent& e) { writer.write(e); });
+        const int lines = addLogSink([&](const std::string& line, LogLevel) {
+            writer.write(TraceEvent{engineTime(), "log", {{"text", Value(line)}}});
+        });
+        RecordingApp app;
+        h.boot(app);
+        for (int i = 0; i < kTaps; ++i) h.tap(Vec2(10, 10));
+        removeEventSink(events);
+        removeLogSink(lines);
+
+        int touches = 0, ended = 0;
+        std::istringstream in(trace.str());
+        for (std::string l; std::getline(in, l);) {
+            touches += l.find(R"("ev":"touch")") != l.npos;
+            ended += l.find(R"("text":"touch ended")") != l.npos;
+        }
+        EXPECT_EQ(touches, kTaps);
+        EXPECT_EQ(ended, kTaps);
+        if (keep) {
+            EXPECT_EQ(h.eventsOf("touch").size(), static_cast<size_t>(kTaps));
+            EXPECT_TRUE(h.logged("touch ended"));
+        } else {
+            EXPECT_TRUE(h.events().empty()) << h.events().size() << " events kept";
+            EXPECT_TRUE(h.logs().empty()) << h.logs().size() << " lines kept";
+        }
+    }
 }
 
 // A save killed between its temporary file and the rename leaves the file
