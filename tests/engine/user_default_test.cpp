@@ -143,7 +143,10 @@ TEST_F(UserDefaultTest, ASettingsFileThatCannotBeReadIsNamedForWhatItIsAndSetAsi
         fs::remove(path);
     }
 
-    // A whole file the process cannot open now is not called damaged.
+    // A whole file the process cannot open now is not called damaged. (The
+    // plain set-aside name is free, so that nothing there asks for a file:
+    // the sanitizers' checks open some of their own.)
+    fs::remove_all(box.writablePath() + "UserDefault.plist.corrupt");
     box.write("writable/UserDefault.plist", "<plist><dict/></plist>");
     LogCapture logs;
     {
