@@ -1,10 +1,16 @@
 #include "HostApp.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostRegistry.h"
 #include "host/GoogleAnalytics.h"
@@ -32,33 +38,92 @@ bool plainName(const std::string& name) {
 std::string nextGalleryName(const std::string& gallery, const std::string& name) {
     const fs::path plain(name);
     const std::string stem = plain.stem().string() + "-", extension = plain.extension().string();
-    unsigned long highest = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(gallery, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string other = it->path().filename().string();
-        if (other.size() <= stem.size() + extension.size() || other.compare(0, stem.size(), stem) != 0 ||
-            other.compare(other.size() - extension.size(), extension.size(), extension) != 0)
-            continue;
-        const std::string digits = other.substr(stem.size(), other.size() - stem.size() - extension.size());
-        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-        highest = std::max(highest, std::stoul(digits));
+    return stem + FileUtils::nextNumberIn(gallery, stem, extension, 4) + extension;
+}
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+// Copies the file `from` whole into `to`, an open empty file.
+bool copyInto(int from, int to) {
+    // The kernel copies without a pass through this process; a file system
+    // that cannot is copied by hand.
+    for (;;) {
+        const ssize_t n = ::sendfile(to, from, nullptr, 1 << 20);
+        if (n > 0) continue;
+        if (n == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EINVAL || errno == ENOSYS) break;
+        return false;
     }
-    char number[16];
-    std::snprintf(number, sizeof number, "%04lu", highest + 1);
-    return stem + number + extension;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n == 0) return true;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return false;
+            done += w;
+        }
+    }
+}
+
+// Copies `from` into a hidden file of `gallery` (the atomic writer's kind of
+// temporary name, cleared at the next start if a kill leaves it) and waits
+// until it is on the disk; its path, or "" with `ec` set.
+std::string copyAside(const fs::path& from, const fs::path& gallery, const std::string& name,
+                      std::error_code& ec) {
+    // Non-blocking: a FIFO under the picture's name must not hold the game.
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
+        ec = lastError();
+        return "";
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ec = std::make_error_code(std::errc::not_supported);
+        ::close(in);
+        return "";
+    }
+    std::string aside = (gallery / FileUtils::temporaryPatternFor(name)).string();
+    const int out = ::mkstemp(aside.data());
+    bool ok = out >= 0 && ::fchmod(out, 0644) == 0 && copyInto(in, out) && ::fsync(out) == 0;
+    ec = ok ? std::error_code() : lastError();
+    if (out >= 0 && ::close(out) != 0 && ok) {
+        ok = false;
+        ec = lastError();
+    }
+    ::close(in);
+    if (ok) return aside;
+    if (out >= 0) ::unlink(aside.c_str());
+    return "";
 }
 
 // Copies `from` into `gallery` under a new numbered name; that name, or
-// empty with `ec` set. A name taken meanwhile (another run saving into the
-// same gallery) is passed over, never overwritten.
+// empty with `ec` set. The copy is whole on the disk before it takes the
+// name, so a kill mid-copy leaves no broken picture under one; a name taken
+// meanwhile (another run saving into the same gallery) is passed over, never
+// overwritten.
 std::string keepInGallery(const fs::path& from, const fs::path& gallery, const std::string& name,
                           std::error_code& ec) {
+    const std::string aside = copyAside(from, gallery, name, ec);
+    if (aside.empty()) return "";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string kept = nextGalleryName(gallery.string(), name);
-        ec.clear();
-        if (fs::copy_file(from, gallery / kept, fs::copy_options::none, ec)) return kept;
-        if (ec != std::errc::file_exists) return "";
+        ec = FileUtils::moveWithoutReplacing(aside, (gallery / kept).string());
+        if (!ec) {
+            // The new name itself survives a power cut.
+            if (const int folder = ::open(gallery.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+                ::fsync(folder);
+                ::close(folder);
+            }
+            return kept;
+        }
+        if (ec != std::errc::file_exists) break;
     }
+    ::unlink(aside.c_str());
     return "";
 }
 
@@ -85,6 +150,11 @@ void installDesktopHost(const std::string& writableDir, DesktopHostHooks hooks) 
     });
 
     const fs::path writable(writableDir);
+    // Before any save: a copy left aside was cut short by the end of a run.
+    const fs::path gallery = writable.parent_path() / "gallery";
+    if (const int removed = FileUtils::removeTemporaryFilesIn(gallery.string()); removed > 0)
+        logWarning("Host: removed %d unfinished cop%s from the gallery %s (a run ended while saving)",
+                   removed, removed == 1 ? "y" : "ies", gallery.c_str());
     host.install(s.jniBridgeClass, "SaveImageAndroidJNI", kStringArgument,
                  [writable, shared = hooks.onShareSheet](const std::vector<std::string>& args) {
                      const std::string name = firstArg(args);
@@ -94,13 +164,12 @@ void installDesktopHost(const std::string& writableDir, DesktopHostHooks hooks) 
                      return std::string();
                  });
     host.install(s.jniBridgeClass, "SaveImageToGallery", kStringArgument,
-                 [writable, kept = hooks.onPictureKept](const std::vector<std::string>& args) {
+                 [writable, gallery, kept = hooks.onPictureKept](const std::vector<std::string>& args) {
                      std::string name = firstArg(args);
                      if (!plainName(name)) {
                          log("Host: refused to save \"%s\" to the gallery", name.c_str());
                          return std::string();
                      }
-                     fs::path gallery = writable.parent_path() / "gallery";
                      std::error_code ec;
                      fs::create_directories(gallery, ec);
                      const std::string copy = keepInGallery(writable / name, gallery, name, ec);

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "engine/assets/PlistGuard.h"
 #include "engine/base/Events.h"
@@ -53,6 +55,59 @@ bool startsWith(const std::string& s, const std::string& prefix) {
 bool isRegularFile(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
+}
+
+constexpr const char* kRefused = "refused, outside the asset and writable folders";
+
+const char* kindOf(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::directory:
+            return "a folder";
+        case fs::file_type::fifo:
+            return "a FIFO";
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return "a device";
+        case fs::file_type::socket:
+            return "a socket";
+        default:
+            return "something else";
+    }
+}
+
+fs::file_type typeOfMode(mode_t mode) {
+    if (S_ISDIR(mode)) return fs::file_type::directory;
+    if (S_ISFIFO(mode)) return fs::file_type::fifo;
+    if (S_ISCHR(mode)) return fs::file_type::character;
+    if (S_ISBLK(mode)) return fs::file_type::block;
+    if (S_ISSOCK(mode)) return fs::file_type::socket;
+    return fs::file_type::unknown;
+}
+
+std::string notRegular(mode_t mode) {
+    return std::string("is not a regular file (") + kindOf(typeOfMode(mode)) + ")";
+}
+
+std::string cannotRead(int err) { return std::string("cannot be read (") + std::strerror(err) + ")"; }
+
+// Opens what a lookup found, without reading it: "" when it can be read.
+// Non-blocking, so that a FIFO swapped in since the lookup cannot stall.
+std::string probe(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return cannotRead(errno);
+    struct stat st {};
+    std::string problem;
+    if (::fstat(fd, &st) != 0)
+        problem = cannotRead(errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = notRegular(st.st_mode);
+    ::close(fd);
+    return problem;
+}
+
+FileUtils::SyncCall& syncCall() {
+    static FileUtils::SyncCall call = ::fsync;
+    return call;
 }
 
 std::string defaultWritablePath() {
@@ -265,28 +320,64 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
+std::string FileUtils::whyMissing(const std::string& name) const {
+    std::vector<std::string> candidates;
+    if (!name.empty() && name.front() == '/') {
+        candidates.push_back(fs::path(name).lexically_normal().string());
+    } else if (!name.empty()) {
+        for (const auto& folder : searchPaths_) candidates.push_back(folder + name);
+        candidates.push_back(writablePath_ + name);
+    }
+    // The first thing standing under the name, as the lookup met them.
+    for (const auto& candidate : candidates) {
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
+        } else if (errno != ENOENT && errno != ENOTDIR) {
+            return cannotRead(errno);
+        }
+    }
+    return kNotFound;
+}
+
+std::string FileUtils::locate(const std::string& name, std::string& problem) const {
+    std::string full;
+    switch (resolve(name, full)) {
+        case Lookup::Refused:
+            problem = kRefused;
+            return "";
+        case Lookup::Missing:
+            problem = whyMissing(name);
+            return "";
+        case Lookup::Found:
+            break;
+    }
+    problem = probe(full);
+    return problem.empty() ? full : "";
+}
+
 std::string FileUtils::readFile(const std::string& name, std::vector<unsigned char>& out,
                                 size_t maxBytes) const {
     out.clear();
     std::string full;
     switch (resolve(name, full)) {
         case Lookup::Refused:
-            return "refused, outside the asset and writable folders";
+            return kRefused;
         case Lookup::Missing:
-            return "file not found";
+            return whyMissing(name);
         case Lookup::Found:
             break;
     }
     // Non-blocking, so that a FIFO swapped in since the lookup cannot stall
     // the open; what was opened is checked again before a byte is read.
     int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return "unreadable";
+    if (fd < 0) return cannotRead(errno);
     struct stat st {};
     std::string problem;
     if (::fstat(fd, &st) != 0) {
-        problem = "unreadable";
+        problem = cannotRead(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        problem = "is not a regular file";
+        problem = notRegular(st.st_mode);
     } else if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
         problem = "file too large (" + std::to_string(st.st_size) + " bytes, more than the " +
                   std::to_string(maxBytes) + " allowed)";
@@ -299,7 +390,7 @@ std::string FileUtils::readFile(const std::string& name, std::vector<unsigned ch
             ssize_t n = ::read(fd, out.data() + got, out.size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                problem = "unreadable";
+                problem = cannotRead(errno);
                 break;
             }
             if (n == 0) break;
@@ -397,7 +488,7 @@ bool writeAll(int fd, const unsigned char* p, size_t n) {
 void syncFolder(const fs::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
-    ::fsync(fd);
+    syncCall()(fd);
     ::close(fd);
 }
 
@@ -411,7 +502,7 @@ std::string replaceFile(const fs::path& target, const std::vector<unsigned char>
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return std::strerror(errno);
     bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size());
-    if (ok && durability == FileUtils::Durability::Durable) ok = ::fsync(fd) == 0;
+    if (ok && durability == FileUtils::Durability::Durable) ok = syncCall()(fd) == 0;
 #ifdef SYNC_FILE_RANGE_WRITE
     // Starts the write-back without waiting for it.
     if (ok && durability == FileUtils::Durability::Visible)
@@ -465,8 +556,16 @@ bool FileUtils::isTemporaryName(const std::string& entryName) {
 }
 
 int FileUtils::removeInterruptedWrites() const {
+    const int removed = removeTemporaryFilesIn(writablePath_);
+    if (removed > 0)
+        log("FileUtils: removed %d temporary file%s of interrupted saves from %s", removed,
+            removed == 1 ? "" : "s", writablePath_.c_str());
+    return removed;
+}
+
+int FileUtils::removeTemporaryFilesIn(const std::string& folder) {
     std::error_code ec;
-    fs::directory_iterator it(writablePath_, ec), end;
+    fs::directory_iterator it(folder, ec), end;
     int removed = 0;
     for (; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
@@ -476,11 +575,53 @@ int FileUtils::removeInterruptedWrites() const {
         std::error_code removeError;
         if (fs::remove(it->path(), removeError)) ++removed;
     }
-    if (removed > 0)
-        log("FileUtils: removed %d temporary file%s of interrupted saves from %s", removed,
-            removed == 1 ? "" : "s", writablePath_.c_str());
     return removed;
 }
+
+std::error_code FileUtils::moveWithoutReplacing(const std::string& from, const std::string& to) {
+    const auto failure = [](int err) { return std::error_code(err, std::generic_category()); };
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return failure(errno);
+    // A file system without that flag: a hard link refuses a taken name too.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return {};
+    }
+    if (errno == EEXIST) return failure(EEXIST);
+    // Nor links (a folder): the name is looked at just before a plain rename.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return failure(EEXIST);
+    return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : failure(errno);
+}
+
+std::string FileUtils::nextNumberIn(const std::string& folder, const std::string& prefix,
+                                    const std::string& suffix, size_t width) {
+    // Compared as digit strings, so that no count of digits overflows.
+    std::string highest = "0";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+        if (digits.size() > highest.size() || (digits.size() == highest.size() && digits > highest))
+            highest = digits;
+    }
+    std::string next = highest;
+    size_t i = next.size();
+    while (i > 0 && next[i - 1] == '9') next[--i] = '0';
+    if (i == 0)
+        next.insert(next.begin(), '1');
+    else
+        ++next[i - 1];
+    if (next.size() < width) next.insert(0, width - next.size(), '0');
+    return next;
+}
+
+FileUtils::SyncCall FileUtils::setSyncCall(SyncCall call) { return std::exchange(syncCall(), call); }
 
 bool FileUtils::writeFileAtPath(const std::string& path, const std::vector<unsigned char>& bytes,
                                 Durability durability) const {

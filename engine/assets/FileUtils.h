@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +35,14 @@ public:
     // Absolute path of an existing file, or "" when it is missing or refused.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
+
+    static constexpr const char* kNotFound = "file not found";
+    // Where `name` is, ready to be read: its path, with `problem` empty; or ""
+    // with `problem` saying what was found instead: kNotFound when nothing is
+    // there, "is not a regular file (a folder)" (a FIFO, a device, ...),
+    // "cannot be read (<the system's reason>)", or a refusal. The file is
+    // opened to tell, never read.
+    std::string locate(const std::string& name, std::string& problem) const;
 
     static constexpr size_t kNoSizeLimit = SIZE_MAX;
     // Whole file contents; empty plus one log line naming the file when it is
@@ -98,6 +107,24 @@ public:
     // above) at the top of the writable folder, with one log line when there
     // were any. For start-up, before anything writes there; returns how many.
     int removeInterruptedWrites() const;
+    // The same clearing in any folder, without the log line; how many went.
+    static int removeTemporaryFilesIn(const std::string& folder);
+
+    // Moves `from` to `to` only while `to` is free: a taken name gives
+    // errc::file_exists and nothing moves; nothing is ever replaced. Any kind
+    // of entry moves (a link as itself).
+    static std::error_code moveWithoutReplacing(const std::string& from, const std::string& to);
+    // The decimal number one above the highest N among the entries of
+    // `folder` named prefix + N + suffix (N of any count of digits), padded
+    // with zeros to `width` digits; 1 when there is none.
+    static std::string nextNumberIn(const std::string& folder, const std::string& prefix,
+                                    const std::string& suffix, size_t width);
+
+    // The call that puts a written file, then its folder, on the disk (fsync
+    // for a Durable write): a seam through which tests count the syncs or make
+    // one fail. Returns the call it replaces.
+    using SyncCall = int (*)(int fd);
+    static SyncCall setSyncCall(SyncCall call);
 
     // Forgets where asset names were found; call after changing the contents
     // of an asset folder.
@@ -115,6 +142,8 @@ private:
     enum class Lookup { Found, Missing, Refused };
     Lookup resolve(const std::string& name, std::string& fullPath) const;
     bool insideKnownFolder(const std::string& absolute) const;
+    // What stands where a lookup found no regular file (kNotFound when nothing).
+    std::string whyMissing(const std::string& name) const;
     // Logs a failed write (once for a run of the same failure); returns false.
     bool writeFailed(const std::string& name, const std::string& folder, const std::string& why) const;
 

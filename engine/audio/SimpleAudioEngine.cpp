@@ -48,8 +48,13 @@ void SimpleAudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 std::string SimpleAudioEngine::findSound(const std::string& file, const char* what) const {
-    std::string path = FileUtils::getInstance().fullPathForFilename(file);
-    if (path.empty()) log("SimpleAudioEngine: %s \"%s\" not found, nothing plays", what, file.c_str());
+    std::string problem;
+    std::string path = FileUtils::getInstance().locate(file, problem);
+    if (problem == FileUtils::kNotFound)
+        log("SimpleAudioEngine: %s \"%s\" not found, nothing plays", what, file.c_str());
+    else if (!problem.empty())
+        logError("SimpleAudioEngine: cannot load %s \"%s\": %s; nothing plays", what, file.c_str(),
+                 problem.c_str());
     return path;
 }
 

@@ -1,6 +1,5 @@
 #include "engine/platform/UserDefault.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "engine/assets/FileUtils.h"
@@ -16,22 +15,6 @@ std::unique_ptr<UserDefault>& slot() {
     return instance;
 }
 
-// What a settings path that is not a regular file is instead (links followed).
-const char* kindOf(fs::file_type type) {
-    switch (type) {
-        case fs::file_type::directory:
-            return "a folder";
-        case fs::file_type::fifo:
-            return "a FIFO";
-        case fs::file_type::character:
-        case fs::file_type::block:
-            return "a device";
-        case fs::file_type::socket:
-            return "a socket";
-        default:
-            return "something else";
-    }
-}
 }  // namespace
 
 UserDefault* UserDefault::getInstance() {
@@ -46,31 +29,48 @@ UserDefault::UserDefault() { load(); }
 
 void UserDefault::load() {
     const auto& files = FileUtils::getInstance();
-    std::string path = files.getWritablePath() + kFileName;
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) return;  // first launch
-    // Only a regular file is opened: a FIFO would block the start-up until a
-    // writer came, and a device could feed bytes forever.
-    std::string damage = "is damaged";
-    if (fs::is_regular_file(status)) {
+    const std::string path = files.getWritablePath() + kFileName;
+    // Only a regular file is opened for reading: a FIFO would block the
+    // start-up until a writer came, and a device could feed bytes forever.
+    std::string damage;
+    files.locate(path, damage);
+    if (damage == FileUtils::kNotFound) return;  // first launch
+    if (damage.empty()) {
         Value root;
         if (files.loadPlist(path, root) && root.getType() == Value::Type::MAP) {
             values_ = std::move(root.asValueMap());
             return;
         }
-    } else {
-        damage = std::string("is not a regular file (") + kindOf(status.type()) + ")";
+        damage = "is damaged";
     }
     // Keep the damaged file for inspection rather than overwrite it at the
     // next flush; the game goes on with defaults. A link is moved, not what
     // it points to.
-    std::string aside = path + ".corrupt";
-    if (std::rename(path.c_str(), aside.c_str()) == 0)
-        log("UserDefault: %s %s; set aside as %s, starting empty", path.c_str(), damage.c_str(),
-            aside.c_str());
+    const std::string aside = setAside(path);
+    if (!aside.empty())
+        logWarning("UserDefault: %s %s; set aside as %s, starting empty", path.c_str(), damage.c_str(),
+                   aside.c_str());
     else
-        log("UserDefault: %s %s and could not be set aside; starting empty", path.c_str(), damage.c_str());
+        logError("UserDefault: %s %s and could not be set aside; starting empty", path.c_str(),
+                 damage.c_str());
+}
+
+std::string UserDefault::setAside(const std::string& path) {
+    // The first keeps the plain name, later ones a number each: every damaged
+    // file stays, none replaces another.
+    const std::string first = path + ".corrupt";
+    std::error_code ec = FileUtils::moveWithoutReplacing(path, first);
+    if (!ec) return first;
+    const fs::path folder = fs::path(path).parent_path();
+    const std::string prefix = fs::path(first).filename().string() + "-";
+    for (int attempt = 0; attempt < 100 && ec == std::errc::file_exists; ++attempt) {
+        std::string number = FileUtils::nextNumberIn(folder.string(), prefix, "", 1);
+        if (number == "1") number = "2";  // the plain name is the first
+        const std::string next = (folder / (prefix + number)).string();
+        ec = FileUtils::moveWithoutReplacing(path, next);
+        if (!ec) return next;
+    }
+    return "";
 }
 
 const Value* UserDefault::find(const std::string& key) const {
@@ -120,7 +120,8 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 
 bool UserDefault::flush() {
     if (!dirty_) return true;
-    if (!FileUtils::getInstance().writeValueMapToFile(values_, kFileName, FileUtils::Notice::Quiet)) return false;
+    if (!FileUtils::getInstance().writeValueMapToFile(values_, kFileName, FileUtils::Notice::Quiet))
+        return false;
     dirty_ = false;
     return true;
 }

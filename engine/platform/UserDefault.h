@@ -10,9 +10,11 @@ namespace engine {
 // The key-value settings store, kept as "UserDefault.plist" (XML) in the
 // writable folder. Setters change memory only; `flush` writes the whole store
 // atomically, so a kill mid-write loses nothing that an earlier flush wrote.
-// A file that cannot be parsed or is larger than a property list may be, or
-// a path that is not a regular file (never opened then), is set aside as
-// "UserDefault.plist.corrupt" and the store starts empty.
+// A file that cannot be parsed or is larger than a property list may be, one
+// that cannot be read, or a path that is not a regular file (never opened
+// then), is set aside as "UserDefault.plist.corrupt" and the store starts
+// empty; a set-aside file already there stays, and the next one is
+// "UserDefault.plist.corrupt-2", then -3, ...
 class UserDefault {
 public:
     static constexpr const char* kFileName = "UserDefault.plist";
@@ -42,6 +44,9 @@ public:
 private:
     UserDefault();
     void load();
+    // Moves the settings file at `path` to a set-aside name of its own; that
+    // name, or "" when it could not be moved.
+    static std::string setAside(const std::string& path);
     void set(const std::string& key, Value value);
     const Value* find(const std::string& key) const;
 

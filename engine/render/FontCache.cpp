@@ -79,15 +79,19 @@ cairo_font_face_t* FontCache::loadPath(const std::string& path, const char** pro
 }
 
 cairo_font_face_t* FontCache::fontFromFile(const std::string& name) {
-    const std::string path = FileUtils::getInstance().fullPathForFilename(name);
+    // Opened before FreeType sees it: FreeType calls a file it cannot read
+    // "not a font" too.
+    std::string unusable;
+    const std::string path = FileUtils::getInstance().locate(name, unusable);
     // Keyed like the faces: a file refused once is not opened again.
     const std::string& key = path.empty() ? name : path;
     if (refused_.contains(key)) return nullptr;
-    const char* problem = "file not found";
+    const char* problem = unusable.c_str();
     cairo_font_face_t* face = path.empty() ? nullptr : loadPath(path, &problem);
     if (!face) {
         refused_.add(key);
-        log("FontCache: cannot load font \"%s\": %s; its labels use the default font", name.c_str(), problem);
+        logError("FontCache: cannot load font \"%s\": %s; its labels use the default font", name.c_str(),
+                 problem);
     }
     return face;
 }

@@ -5,6 +5,7 @@
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "support/TempDir.h"
+#include "support/UnreadableFiles.h"
 
 using namespace engine;
 using testsupport::EventCapture;
@@ -66,6 +67,29 @@ TEST_F(AudioTest, EffectIdsAreNonzeroAndNeverReusedEvenForMissingFiles) {
     audio().stopEffect(missing);
     ASSERT_EQ(events.of("effect_stop").size(), 1u);
     EXPECT_EQ(events.of("effect_stop")[0].get("id").asInt(), static_cast<int>(missing));
+}
+
+// What stands under a sound's name is said as it is: a folder or FIFO is not
+// "not found", and a file that cannot be opened is not handed to the player.
+TEST_F(AudioTest, ASoundThatCannotBePlayedIsNamedForWhatWasFound) {
+    LogCapture logs;
+    audio().playEffect("none.mp3");
+    EXPECT_EQ(logs.count({"effect \"none.mp3\" not found, nothing plays"}), 1);
+    for (const auto& [name, said] : testsupport::makeNotReadableFiles(box.assetsPath(), ".mp3")) {
+        SCOPED_TRACE(name);
+        audio().playEffect(name);
+        EXPECT_EQ(logs.count({"cannot load effect \"" + name + "\": " + said + "; nothing plays"}), 1)
+            << ::testing::PrintToString(logs.lines());
+    }
+    {
+        testsupport::NoFreeDescriptors noneLeft;
+        audio().playBackgroundMusic("Main Music.mp3");
+    }
+    EXPECT_EQ(logs.count({"cannot load music \"Main Music.mp3\": cannot be read (Too many open files)"}), 1)
+        << ::testing::PrintToString(logs.lines());
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    EXPECT_EQ(ops(), std::vector<std::string>{"stopMusic"}) << "nothing reached the player";
+    EXPECT_EQ(logs.count({"not found"}), 1) << "only the missing one";
 }
 
 TEST_F(AudioTest, VolumesStartFullAreClampedTracedAndApplyToNewEffects) {

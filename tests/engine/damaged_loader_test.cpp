@@ -125,6 +125,8 @@ TEST_F(DamagedFiles, ADamagedSettingsFileIsSetAsideAndTheGameStartsWithDefaults)
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
+        // Each case's set-aside file under the first name, the last case's gone.
+        std::filesystem::remove(files.writablePath() + "UserDefault.plist.corrupt");
         files.write("writable/UserDefault.plist", bytes);
         logs.clear();
         UserDefault::reload();

@@ -4,12 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "engine/assets/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/scene/RenderTexture.h"
 #include "support/Reproducers.h"
 #include "support/TempDir.h"
+#include "support/UnreadableFiles.h"
 
 using namespace engine;
 using testsupport::binaryPlist;
@@ -136,6 +143,62 @@ TEST(FileUtils, MissingFileGivesNoDataAndOneLineNamingIt) {
     EXPECT_NE(logs.lines()[0].find("nothere.png"), std::string::npos);
 }
 
+// What stands under a name that gives no data is said, the system's reason
+// included: a folder is no missing file.
+TEST(FileUtils, AFileThatCannotBeReadIsNamedForWhatWasFound) {
+    FileSandbox box;
+    auto& files = FileUtils::getInstance();
+    box.asset("whole.png", "png");
+    auto cases = testsupport::makeNotReadableFiles(box.assetsPath(), ".png");
+    cases.insert(cases.end(), {{"none.png", "file not found"}, {"../x.png", "refused"}});
+    for (const auto& [name, said] : cases) {
+        SCOPED_TRACE(name);
+        LogCapture logs;
+        EXPECT_TRUE(files.getDataFromFile(name).empty());
+        EXPECT_EQ(logs.count({name, said}), 1) << ::testing::PrintToString(logs.lines());
+        std::string problem = "unset";
+        EXPECT_EQ(files.locate(name, problem), "");
+        EXPECT_NE(problem.find(said), std::string::npos) << problem;
+    }
+    std::string problem = "unset";
+    EXPECT_EQ(files.locate("whole.png", problem), box.assetsPath() + "whole.png");
+    EXPECT_EQ(problem, "");
+    LogCapture logs;
+    {
+        testsupport::NoFreeDescriptors noneLeft;
+        EXPECT_EQ(files.locate("whole.png", problem), "");
+        EXPECT_TRUE(files.getDataFromFile("whole.png").empty());
+    }
+    EXPECT_EQ(problem, "cannot be read (Too many open files)");
+    EXPECT_EQ(logs.count({"whole.png", "cannot be read (Too many open files)"}), 1)
+        << ::testing::PrintToString(logs.lines());
+}
+
+// Numbered names go on after the highest number in the folder, whatever its
+// count of digits; names of another shape do not count.
+TEST(FileUtils, TheNextNumberFollowsTheHighestOfAnyLength) {
+    const struct {
+        std::vector<const char*> entries;
+        size_t width;
+        const char* next;
+    } cases[] = {
+        {{}, 4, "0001"},
+        {{"a-0007.png", "a-12x.png", "a-0050.jpg", "b-0099.png", "a-.png", "a.png"}, 4, "0008"},
+        {{"a-9.png", "a-0010.png"}, 1, "11"},
+        {{"a-999999999.png"}, 4, "1000000000"},
+        {{"a-999999999.png", "a-1000000000.png"}, 4, "1000000001"},
+        {{"a-0000000000000000000000099.png", "a-123456789012345678901234.png"},
+         4,
+         "123456789012345678901235"},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        for (const char* entry : c.entries) dir.write(entry, "");
+        EXPECT_EQ(FileUtils::nextNumberIn(dir.path(), "a-", ".png", c.width), c.next)
+            << ::testing::PrintToString(c.entries);
+    }
+}
+
 TEST(FileUtils, ReadsXmlAndBinaryPlists) {
     FileSandbox box;
     box.asset("sample.plist", kXmlPlist);
@@ -234,6 +297,78 @@ TEST(FileUtils, PictureWritesAreWholeAtOnceAndOnlyTheWritableFolderAnnouncesThem
     EXPECT_EQ(box.read("shots/a.png"), "png");
     EXPECT_EQ(box.list("shots"), std::vector<std::string>{"a.png"});
     EXPECT_EQ(events.of("file").size(), 2u);
+}
+
+namespace {
+// Stands in for fsync while it lives, telling the file syncs from the
+// folder syncs, or failing each one as a full disk would.
+class SyncSpy {
+public:
+    explicit SyncSpy(bool fail = false) {
+        spy() = this;
+        fail_ = fail;
+        previous_ = FileUtils::setSyncCall([](int fd) {
+            struct stat st {};
+            ::fstat(fd, &st);
+            ++(S_ISDIR(st.st_mode) ? spy()->folders : spy()->files);
+            if (!spy()->fail_) return 0;
+            errno = EIO;
+            return -1;
+        });
+    }
+    ~SyncSpy() {
+        FileUtils::setSyncCall(previous_);
+        spy() = nullptr;
+    }
+    int files = 0, folders = 0;
+
+private:
+    static SyncSpy*& spy() {
+        static SyncSpy* current = nullptr;
+        return current;
+    }
+    bool fail_ = false;
+    FileUtils::SyncCall previous_ = nullptr;
+};
+}  // namespace
+
+// The settings store waits until file and folder are on the disk, and says
+// so when they cannot be; a picture is on its way and the frame goes on.
+TEST(FileUtils, TheSettingsStoreWaitsForTheDiskAndPicturesDoNot) {
+    FileSandbox box;
+    UserDefault::reload();
+    auto& store = *UserDefault::getInstance();
+    {
+        SyncSpy syncs;
+        store.setIntegerForKey("MyMultiLanguageID", 3);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(syncs.files, 1);
+        EXPECT_EQ(syncs.folders, 1) << "the rename itself must survive a power cut";
+    }
+    {
+        SyncSpy syncs;
+        RenderTexture* picture = RenderTexture::create(4, 4);
+        picture->beginWithClear(1, 0, 0, 1);
+        picture->end();
+        ASSERT_TRUE(picture->saveToFile("Image_Save.png"));
+        ASSERT_TRUE(FileUtils::getInstance().writeFileAtPath(box.file("shot.png"), {'p'},
+                                                             FileUtils::Durability::Visible));
+        EXPECT_EQ(syncs.files + syncs.folders, 0);
+    }
+    {
+        SyncSpy failing(true);
+        LogCapture logs;
+        store.setIntegerForKey("MyMultiLanguageID", 4);
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(logs.count({"cannot write \"UserDefault.plist\"", "Input/output error"}), 1)
+            << ::testing::PrintToString(logs.lines());
+        EXPECT_EQ(box.list("writable"), (std::vector<std::string>{"Image_Save.png", "UserDefault.plist"}))
+            << "no temporary file stays";
+    }
+    UserDefault::reload();
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("MyMultiLanguageID"), 3)
+        << "the last synced flush";
+    UserDefault::reload();
 }
 
 TEST(FileUtils, FailedWriteKeepsTheOldFileWhole) {

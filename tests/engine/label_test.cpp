@@ -6,12 +6,17 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "engine/render/Canvas.h"
+#include "engine/render/FontCache.h"
 #include "picture_fixtures.h"
 #include "support/TempDir.h"
+#include "support/UnreadableFiles.h"
 
 using namespace engine;
 using namespace pictures;
@@ -163,4 +168,27 @@ TEST_F(LabelTest, AMissingFontFileIsLoggedAndTheTextStillShows) {
     EXPECT_EQ(logs.count({"Big_Bottom_Typeface_Normal.ttf"}), 1);
     Canvas canvas(120, 60);
     EXPECT_FALSE(inkOf(label, canvas, 5).empty());
+}
+
+// The line says what stands under the font's name, so that a folder or a
+// file the system will not open is not taken for a damaged font.
+TEST_F(LabelTest, AFontThatCannotBeLoadedIsNamedForWhatWasFound) {
+    auto& fonts = FontCache::getInstance();
+    files.asset("junk.ttf", "not a font at all");
+    auto cases = testsupport::makeNotReadableFiles(files.assetsPath(), ".ttf");
+    cases.insert(cases.end(), {{"none.ttf", "file not found"}, {"junk.ttf", "not a font file"}});
+    for (const auto& [name, said] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fonts.fontFromFile(name), nullptr);
+        EXPECT_EQ(logs.count({"cannot load font", name, said}), 1) << ::testing::PrintToString(logs.lines());
+    }
+    // A whole font that the process cannot open now (no descriptor left).
+    files.asset("closed.ttf", installedFontBytes("Liberation Sans"));
+    {
+        testsupport::NoFreeDescriptors noneLeft;
+        EXPECT_EQ(fonts.fontFromFile("closed.ttf"), nullptr);
+    }
+    EXPECT_EQ(logs.count({"closed.ttf", "cannot be read (Too many open files)"}), 1)
+        << ::testing::PrintToString(logs.lines());
+    EXPECT_EQ(logs.count({"not a font file"}), 1) << "only the junk";
 }

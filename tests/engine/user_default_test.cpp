@@ -3,10 +3,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "engine/assets/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "support/TempDir.h"
+#include "support/UnreadableFiles.h"
 
 using namespace engine;
 using testsupport::FileSandbox;
@@ -73,45 +75,66 @@ TEST_F(UserDefaultTest, ChangesNotFlushedAreLostAtAKillAndFlushedOnesAreNot) {
     EXPECT_EQ(store().getIntegerForKey("SpineIndex"), 6);
 }
 
-TEST_F(UserDefaultTest, ACorruptFileIsSetAsideAndTheStoreStartsEmpty) {
+// Every damaged file is kept under a name of its own, the first under the
+// plain one, and the line names where it went.
+TEST_F(UserDefaultTest, EachCorruptFileIsSetAsideUnderANewNameAndTheStoreStartsEmpty) {
     const std::string damaged = "<?xml version=\"1.0\"?><plist><dict><key>SpineIndex</key><integ";
-    for (const std::string& contents : {damaged, std::string(), std::string("<plist><array/></plist>")}) {
-        SCOPED_TRACE(contents);
+    const std::pair<std::string, const char*> cases[] = {
+        {damaged, "UserDefault.plist.corrupt"},
+        {std::string(), "UserDefault.plist.corrupt-2"},
+        {"<plist><array/></plist>", "UserDefault.plist.corrupt-3"},
+    };
+    for (const auto& [contents, aside] : cases) {
+        SCOPED_TRACE(aside);
         box.write("writable/UserDefault.plist", contents);
         UserDefault::reload();
         LogCapture logs;
         EXPECT_EQ(store().getIntegerForKey("SpineIndex", -1), -1);
-        EXPECT_EQ(logs.count({"UserDefault.plist", "set aside"}), 1);
-        EXPECT_EQ(box.read("writable/UserDefault.plist.corrupt"), contents);
+        EXPECT_EQ(logs.count({"UserDefault.plist is damaged; set aside as " + box.writablePath() + aside}), 1)
+            << ::testing::PrintToString(logs.lines());
+        EXPECT_EQ(box.read(std::string("writable/") + aside), contents);
 
         store().setIntegerForKey("SpineIndex", 1);
         ASSERT_TRUE(store().flush());
         UserDefault::reload();
         EXPECT_EQ(store().getIntegerForKey("SpineIndex"), 1);
     }
+    EXPECT_EQ(box.read("writable/UserDefault.plist.corrupt"), damaged) << "the first is never replaced";
+
+    // Numbers go on after the highest one there, however many digits it has.
+    box.write("writable/UserDefault.plist.corrupt-99999999999999999999", "an old one");
+    box.write("writable/UserDefault.plist", "damaged again");
+    LogCapture logs;
+    UserDefault::reload();
+    EXPECT_EQ(store().getIntegerForKey("SpineIndex", -1), -1);
+    EXPECT_EQ(box.read("writable/UserDefault.plist.corrupt-100000000000000000000"), "damaged again");
+    EXPECT_EQ(box.read("writable/UserDefault.plist.corrupt-99999999999999999999"), "an old one");
 }
 
-// Never opened: a FIFO would hold the start-up until something wrote to it,
-// and /dev/zero would feed zeros for ever.
-TEST_F(UserDefaultTest, ASettingsPathThatIsNotAFileIsNamedForWhatItIsAndSetAside) {
+// Never opened when it is not a regular file: a FIFO would hold the start-up
+// until something wrote to it, and /dev/zero would feed zeros for ever. What
+// stands there, or why it cannot be read, is said.
+TEST_F(UserDefaultTest, ASettingsFileThatCannotBeReadIsNamedForWhatItIsAndSetAside) {
     namespace fs = std::filesystem;
     const std::string path = box.writablePath() + UserDefault::kFileName;
     const struct {
-        const char* kind;
+        const char* said;
         std::function<void()> make;
     } cases[] = {
-        {"a folder", [&] { fs::create_directories(path + "/inside"); }},
-        {"a device", [&] { fs::create_symlink("/dev/zero", path); }},
-        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"is not a regular file (a folder)", [&] { fs::create_directories(path + "/inside"); }},
+        {"is not a regular file (a device)", [&] { fs::create_symlink("/dev/zero", path); }},
+        {"is not a regular file (a FIFO)", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"cannot be read (Too many levels of symbolic links)", [&] { testsupport::loopingLink(path); }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.said);
         fs::remove_all(box.writablePath() + "UserDefault.plist.corrupt");
         c.make();
         LogCapture logs;
         UserDefault::reload();
         EXPECT_EQ(store().getIntegerForKey("SpineIndex", -1), -1);
-        EXPECT_EQ(logs.count({"UserDefault.plist is not a regular file", c.kind, "set aside"}), 1);
+        EXPECT_EQ(logs.count({std::string("UserDefault.plist ") + c.said + "; set aside as"}), 1)
+            << ::testing::PrintToString(logs.lines());
         EXPECT_EQ(logs.count({"not found"}), 0);
         EXPECT_TRUE(fs::exists(fs::symlink_status(box.writablePath() + "UserDefault.plist.corrupt")));
         store().setIntegerForKey("SpineIndex", 2);
@@ -119,6 +142,21 @@ TEST_F(UserDefaultTest, ASettingsPathThatIsNotAFileIsNamedForWhatItIsAndSetAside
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
         fs::remove(path);
     }
+
+    // A whole file the process cannot open now is not called damaged. (The
+    // plain set-aside name is free, so that nothing there asks for a file:
+    // the sanitizers' checks open some of their own.)
+    fs::remove_all(box.writablePath() + "UserDefault.plist.corrupt");
+    box.write("writable/UserDefault.plist", "<plist><dict/></plist>");
+    LogCapture logs;
+    {
+        testsupport::NoFreeDescriptors noneLeft;
+        UserDefault::reload();
+        EXPECT_EQ(store().getIntegerForKey("SpineIndex", -1), -1);
+    }
+    EXPECT_EQ(logs.count({"UserDefault.plist cannot be read (Too many open files); set aside as"}), 1)
+        << ::testing::PrintToString(logs.lines());
+    EXPECT_EQ(logs.count({"damaged"}), 0);
 }
 
 TEST_F(UserDefaultTest, AFailedFlushReportsItAndKeepsTheChangeForTheNextOne) {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "HostApp.h"
+#include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostRegistry.h"
 #include "engine/platform/JniHelper.h"
@@ -22,14 +27,19 @@ using namespace engine::testing;
 
 namespace {
 
+// The writable folder in `dir`, and so the gallery beside it.
+HarnessOptions writableIn(const testsupport::TempDir& dir) {
+    HarnessOptions o;
+    o.writableDir = dir.file("writable");
+    return o;
+}
+
 // A phone's gallery keeps every picture: each save is a new numbered file
 // beside the writable folder, after the highest number there, and the old
 // ones stay as they were.
 TEST(DesktopHost, TheGalleryKeepsEveryPictureUnderANewNumberAndRefusesOtherPaths) {
     testsupport::TempDir dir;
-    HarnessOptions o;
-    o.writableDir = dir.file("writable");
-    Harness h(o);
+    Harness h(writableIn(dir));
     std::vector<std::string> kept;
     DesktopHostHooks hooks;
     hooks.onPictureKept = [&](const std::string& path) { kept.push_back(path); };
@@ -63,6 +73,57 @@ TEST(DesktopHost, TheGalleryKeepsEveryPictureUnderANewNumberAndRefusesOtherPaths
     EXPECT_TRUE(h.logged("could not save missing.png"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("gallery/missing-0001.png")));
     EXPECT_EQ(kept.size(), 2u);
+}
+
+// Whatever the number of digits of the highest picture, the next one follows
+// it: a number past nine digits is not passed over (the save after it would
+// meet a taken name every time).
+TEST(DesktopHost, GalleryNumbersOfAnyLengthAreFollowed) {
+    testsupport::TempDir dir;
+    Harness h(writableIn(dir));
+    installDesktopHost(h.writablePath());
+    dir.write("gallery/Image_Save-999999999.png", "the last with nine digits");
+    dir.write("writable/Image_Save.png", "the dress-up");
+    demoClass::saveToGallry("Image_Save.png");
+    demoClass::saveToGallry("Image_Save.png");
+    EXPECT_EQ(dir.read("gallery/Image_Save-1000000000.png"), "the dress-up");
+    EXPECT_EQ(dir.read("gallery/Image_Save-1000000001.png"), "the dress-up");
+    EXPECT_FALSE(h.logged("could not save"));
+}
+
+// A run ended mid-copy (here by the file-size limit's signal, as a kill or a
+// power cut would end it) leaves no picture under a gallery name: the copy
+// takes its name only once whole. The next start clears what it left aside.
+TEST(DesktopHost, ACopyCutShortLeavesNoPictureInTheGalleryAndTheNextStartClearsIt) {
+    testsupport::TempDir dir;
+    Harness h(writableIn(dir));
+    installDesktopHost(h.writablePath());
+    const std::string picture(1 << 20, 'p');
+    dir.write("writable/Image_Save.png", picture);
+    std::filesystem::create_directories(dir.file("gallery"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit half{picture.size() / 2, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &half);
+        demoClass::saveToGallry("Image_Save.png");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
+        << "the copy was not cut short: " << status;
+    const std::vector<std::string> left = dir.list("gallery");
+    ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left);
+    EXPECT_TRUE(FileUtils::isTemporaryName(left[0])) << left[0];
+
+    h.clearRecords();
+    installDesktopHost(h.writablePath());  // the next start
+    EXPECT_TRUE(h.logged("Host: removed 1 unfinished copy from the gallery"));
+    EXPECT_TRUE(dir.list("gallery").empty());
+    demoClass::saveToGallry("Image_Save.png");
+    EXPECT_EQ(dir.list("gallery"), std::vector<std::string>{"Image_Save-0001.png"});
+    EXPECT_EQ(dir.read("gallery/Image_Save-0001.png"), picture);
 }
 
 // The console shows the lines that report a failure and leaves the running
