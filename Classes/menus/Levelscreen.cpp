@@ -19,7 +19,7 @@
 #include "kit/SpriteKit.h"
 #include "menus/Mainscreen.h"
 #include "menus/MenuKit.h"
-#include "menus/PhaseTable.h"
+#include "road/Road.h"
 
 using namespace engine;
 

@@ -1,4 +1,4 @@
-#include "menus/PhaseTable.h"
+#include "road/Road.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "frame/GameApplication.h"
+#include "start/GameApplication.h"
 
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/sched/Director.h"

@@ -16,8 +16,8 @@
 #include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
-#include "menus/PhaseTable.h"
 #include "phases/choose/CategoryPanel.h"
+#include "road/Road.h"
 
 using namespace engine;
 

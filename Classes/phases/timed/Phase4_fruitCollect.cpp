@@ -16,7 +16,7 @@
 #include "kit/ParticleSetup.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
-#include "menus/PhaseTable.h"
+#include "road/Road.h"
 
 using namespace engine;
 

@@ -16,9 +16,9 @@
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/Physics.h"
-#include "kit/SpriteKit.h"
 #include "kit/SceneKit.h"
-#include "menus/PhaseTable.h"
+#include "kit/SpriteKit.h"
+#include "road/Road.h"
 
 using namespace engine;
 

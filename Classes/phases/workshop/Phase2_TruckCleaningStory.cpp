@@ -9,10 +9,10 @@
 #include "frame/Globals.h"
 #include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
-#include "menus/PhaseTable.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
 #include "phases/workshop/WorkshopKit.h"
+#include "road/Road.h"
 
 using namespace engine;
 using namespace cleaning_layout;

@@ -12,7 +12,7 @@
 #include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
-#include "menus/PhaseTable.h"
+#include "road/Road.h"
 
 using namespace engine;
 
