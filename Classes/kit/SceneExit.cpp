@@ -4,18 +4,12 @@
 #include "engine/sched/Director.h"
 #include "kit/SceneKit.h"
 #include "kit/TransitionRoundFade.h"
-#include "menus/Levelscreen.h"
 
 using namespace engine;
 
 namespace {
 
 constexpr float kFadeSeconds = 1.0f;
-
-SceneFactory& levelMapFactory() {
-    static SceneFactory factory = &Levelscreen::createScene;
-    return factory;
-}
 
 }  // namespace
 
@@ -32,15 +26,4 @@ bool leaveForMapByBackKey(Node* scene) {
     setInputGate(false);
     SimpleAudioEngine::getInstance()->stopAllEffects();
     return leaveFor(buildLevelMap(), [scene] { scene->unscheduleAllCallbacks(); });
-}
-
-Scene* buildLevelMap() {
-    SceneFactory factory = levelMapFactory();
-    return factory ? factory() : nullptr;
-}
-
-SceneFactory replaceLevelMap(SceneFactory factory) {
-    SceneFactory previous = levelMapFactory();
-    levelMapFactory() = factory;
-    return previous;
 }

@@ -151,10 +151,10 @@ void Mainscreen::tapSwitch(Sprite* button, bool musicSwitch) {
     on = on == 0 ? 1 : 0;
     if (musicSwitch) {
         audio->setBackgroundMusicVolume(on ? 1.0f : 0.0f);
-        button->setTexture(on ? "Setting4.png" : "Setting44.png");
+        button->setTexture(on ? kMusicOnPicture : kMusicOffPicture);
     } else {
         audio->setEffectsVolume(on ? 1.0f : 0.0f);
-        button->setTexture(on ? "Setting3.png" : "Setting33.png");
+        button->setTexture(on ? kSoundOnPicture : kSoundOffPicture);
     }
 }
 

@@ -1,33 +1,34 @@
 #include "road/Road.h"
 
 #include <array>
-
-#include "phases/choose/Phase1_dressup.h"
-#include "phases/choose/Phase6_icecreamView.h"
-#include "phases/timed/Phase4_fruitCollect.h"
-#include "phases/timed/Phase7_icecreamArrange.h"
-#include "phases/timed/phase_joystick.h"
-#include "phases/workshop/Phase2_TruckCleaning.h"
-#include "phases/workshop/Phase3_TruckDecoration.h"
+#include <utility>
 
 namespace {
 
 // Index 0 is unused so that the index is the house number.
 std::array<PhaseFactory, kHouseCount + 1>& table() {
-    static std::array<PhaseFactory, kHouseCount + 1> rows = {
-        nullptr,
-        &Phase1_dressup::createScene,  // 1: Phase1_dressup
-        &Phase2_TruckCleaning::createScene,
-        &Phase3_TruckDecoration::createScene,  // 3: Phase3_TruckDecoration
-        &Phase4_fruitCollect::createScene,     // 4: Phase4_fruitCollect
-        &phase_joystick::createScene,          // 5: phase_joystick
-        &Phase6_icecreamView::createScene,     // 6: Phase6_icecreamView
-        &Phase7_icecreamArrange::createScene,  // 7: Phase7_icecreamArrange
-    };
+    static std::array<PhaseFactory, kHouseCount + 1> rows = {};
     return rows;
 }
 
 bool isHouse(int house) { return house >= 1 && house <= kHouseCount; }
+
+SceneFactory& levelMapFactory() {
+    static SceneFactory factory = nullptr;
+    return factory;
+}
+
+SceneFactory& mainMenuFactory() {
+    static SceneFactory factory = nullptr;
+    return factory;
+}
+
+PictureList& menuPictures() {
+    static PictureList list = nullptr;
+    return list;
+}
+
+engine::Scene* build(SceneFactory factory) { return factory ? factory() : nullptr; }
 
 }  // namespace
 
@@ -35,7 +36,17 @@ PhaseFactory phaseForHouse(int house) { return isHouse(house) ? table()[house] :
 
 PhaseFactory registerPhase(int house, PhaseFactory factory) {
     if (!isHouse(house)) return nullptr;
-    PhaseFactory previous = table()[house];
-    table()[house] = factory;
-    return previous;
+    return std::exchange(table()[house], factory);
 }
+
+engine::Scene* buildLevelMap() { return build(levelMapFactory()); }
+SceneFactory replaceLevelMap(SceneFactory factory) { return std::exchange(levelMapFactory(), factory); }
+
+engine::Scene* buildMainMenu() { return build(mainMenuFactory()); }
+SceneFactory replaceMainMenu(SceneFactory factory) { return std::exchange(mainMenuFactory(), factory); }
+
+std::vector<std::string> mainMenuPictures() {
+    PictureList list = menuPictures();
+    return list ? list() : std::vector<std::string>{};
+}
+PictureList replaceMainMenuPictures(PictureList list) { return std::exchange(menuPictures(), list); }
