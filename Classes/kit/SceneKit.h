@@ -35,7 +35,9 @@ inline unsigned playEffect(const char* file, bool loop = false) {
 
 // Registers `layer`'s three touch handlers on one single-touch listener.
 // One finger at a time: a touch that begins while the followed one is still
-// down is refused, and a cancelled touch ends like a release.
+// down is refused, and a cancelled touch ends like a release. A refused touch
+// is not the listener's, so its moves and end never reach the layer: the
+// handlers hear the followed finger alone.
 template <class L>
 void listenForTouches(L* layer) {
     auto* listener = engine::EventListenerTouchOneByOne::create();

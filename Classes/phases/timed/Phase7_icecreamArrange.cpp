@@ -105,7 +105,7 @@ bool Phase7_icecreamArrange::init() {
     Touch_Disable();
     scheduleOnce(&TimedRound::Touch_Enable, kEntryLockSeconds);
 
-    listenForTouches();
+    listenForTouches(this);
     return true;
 }
 
