@@ -1,6 +1,5 @@
 #include "kit/SceneExit.h"
 
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/sched/Director.h"
 #include "kit/SceneKit.h"
 #include "kit/TransitionRoundFade.h"
@@ -24,6 +23,6 @@ bool leaveFor(Scene* next, const std::function<void()>& leaving) {
 
 bool leaveForMapByBackKey(Node* scene) {
     setInputGate(false);
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     return leaveFor(buildLevelMap(), [scene] { scene->unscheduleAllCallbacks(); });
 }

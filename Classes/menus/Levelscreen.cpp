@@ -84,7 +84,7 @@ bool Levelscreen::init() {
     if (Level_prtcl) addChild(Level_prtcl, 100);
 
     auto* audio = SimpleAudioEngine::getInstance();
-    audio->stopAllEffects();
+    stopAllEffects();
     audio->stopBackgroundMusic();
     audio->playBackgroundMusic("level screen.mp3", true);
 
@@ -187,7 +187,7 @@ void Levelscreen::redirectMethod() {
 void Levelscreen::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
     (void)key;
     (void)event;
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     // Without a menu to go to, the map stays as it was, attention pulses included.
     if (!leaveFor(Mainscreen::createScene(), [this] { unscheduleAllCallbacks(); }))
         stayOnMap("the main menu could not be built");

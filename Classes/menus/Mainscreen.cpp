@@ -286,7 +286,7 @@ void Mainscreen::Start_Vocal() {
     auto* audio = SimpleAudioEngine::getInstance();
     audio->stopBackgroundMusic();
     audio->playBackgroundMusic("main screen.mp3", true);
-    audio->playEffect("tumbleberry.mp3");
+    playEffect("tumbleberry.mp3");
     englishTitle[1]->setOpacity(kBusy);
     englishTitle[1]->runAction(FadeIn::create(5.0f));
 }
@@ -333,5 +333,5 @@ void Mainscreen::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
 
 bool Mainscreen::backgroundIdle() const { return background->getNumberOfRunningActions() == 0; }
 
-void Mainscreen::Tap_Sound() { SimpleAudioEngine::getInstance()->playEffect("Other button.mp3"); }
+void Mainscreen::Tap_Sound() { TapSound(); }
 void Mainscreen::Entry_Sound() {}

@@ -2,7 +2,6 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/assets/TextureCache.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/RenderTexture.h"
@@ -71,12 +70,12 @@ void cardAway(Layer* card) {
 }  // namespace
 
 void sendStoryCardAway(Layer* card) {
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     cardAway(card);
 }
 
 void tapStoryTag(Layer* card, Sprite* tag) {
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     TapSound();
     ScaleInOutEffectOnce(tag);
     cardAway(card);

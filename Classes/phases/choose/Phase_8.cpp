@@ -6,7 +6,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/TextureCache.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Sprite.h"
@@ -255,7 +254,7 @@ void Phase_8::GirlIdleAnimation() {
         girl->addAnimation(kIdleTrack, row.first, false, 0.f);
         girl->addAnimation(kIdleTrack, row.second, false, 0.f);
     }
-    if (row.sound) SimpleAudioEngine::getInstance()->playEffect(row.sound);
+    if (row.sound) playEffect(row.sound);
 }
 
 void Phase_8::stayHere(const char* reason) {

@@ -4,7 +4,6 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/actions/ProgressActions.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/Touch.h"
@@ -57,7 +56,6 @@ constexpr PopupLayout kWonPopup = {"Congratulations!", {384, 580}, {249, 412}, {
 constexpr PopupLayout kLostPopup = {"Try Again!", {450, 580}, {284, 412}, {484, 412}};
 constexpr Vec2 kNextAt = {519, 412};
 
-void stopAllEffects() { SimpleAudioEngine::getInstance()->stopAllEffects(); }
 Label* labelInLanguage(const std::string& text, const char* englishFont, float size) {
     if (LanguageID == kEnglish) return Label::createWithTTF(text, englishFont, size);
     return Label::createWithSystemFont(text, "Arial", size);

@@ -7,8 +7,8 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
-#include "kit/SpriteKit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
 #include "phases/workshop/WorkshopKit.h"
 
@@ -40,7 +40,7 @@ void Phase3_TruckDecoration::CreateStory() {
 }
 
 void Phase3_TruckDecoration::Entry_Sound() {
-    storyVoiceId = SimpleAudioEngine::getInstance()->playEffect(kStoryVoice);
+    storyVoiceId = playEffect(kStoryVoice);
     if (!storyLayer) return;
     workshop::slideStoryOutAfter(storyLayer, 5.0f);
 }
