@@ -105,7 +105,7 @@ void buildPhotoPopup(Layer* scene, const PhotoPopup& popup, float closeScaleY) {
     popup.flash->setOpacity(0);
 }
 
-bool snapshot(Node* scene, const char* file, const Size& size) {
+bool saveSnapshot(Node* scene, const char* file, const Size& size) {
     auto* shot = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
     if (!shot) return false;
     shot->setPosition(size.width / 2.f, size.height / 2.f);
@@ -115,14 +115,14 @@ bool snapshot(Node* scene, const char* file, const Size& size) {
     return shot->saveToFile(file, false);
 }
 
-bool snapshot(Node* scene, const char* file) {
-    return snapshot(scene, file, Director::getInstance()->getWinSize());
+bool saveSnapshot(Node* scene, const char* file) {
+    return saveSnapshot(scene, file, Director::getInstance()->getWinSize());
 }
 
 void takePhoto(Layer* scene, const PhotoPopup& popup, const char* file, const std::string& readBack,
                const std::function<void(bool shown)>& showChrome, const char* who) {
     showChrome(false);
-    const bool written = snapshot(scene, file);
+    const bool written = saveSnapshot(scene, file);
     showChrome(true);
     popup.flash->runAction(
         Sequence::create(FadeTo::create(0.1f, 255), DelayTime::create(0.5f), FadeTo::create(0.1f, 0)));
@@ -146,7 +146,7 @@ void saveShownPhoto(Layer* scene, const PhotoPopup& popup, const char* file,
     ScaleInOutEffectOnce(popup.saveButton);
     showChrome(false);
     popup.layer->setScale(1.3f * ScreenScaleX(), 1.3f * ScreenScaleY());
-    if (snapshot(scene, file))
+    if (saveSnapshot(scene, file))
         demoClass::saveToGallry(file);
     else
         log("%s: \"%s\" could not be written; nothing goes to the gallery", who, file);

@@ -306,7 +306,7 @@ void Phase_8::share() {
     TextureCache::getInstance()->removeUnusedTextures();
     TextureCache::getInstance()->removeAllTextures();
     // The design size whatever the window's, centred on the design centre.
-    if (snapshot(getParent(), kShareFile, Size(768, 1024)))
+    if (saveSnapshot(getParent(), kShareFile, Size(768, 1024)))
         demoClass::Open_Share_Sheet();
     else
         log("Phase_8: \"%s\" could not be written; the share sheet stays closed", kShareFile);

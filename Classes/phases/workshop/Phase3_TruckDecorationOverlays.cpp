@@ -153,7 +153,7 @@ void Phase3_TruckDecoration::photoSaveStep() {
     ScaleInOutEffectOnce(saveButton);
     const bool saved =
         workshop::savePhotoToGallery({photoPopupLayer, saveButton, photoCloseButton, menuButton, nextButton},
-                                     [this] { return workshop::snapshot({this}); });
+                                     [this] { return workshop::renderSnapshot({this}); });
     if (!saved)
         log("Phase3_TruckDecoration: the photo \"Image_Save.png\" could not be written; nothing goes to the "
             "gallery");

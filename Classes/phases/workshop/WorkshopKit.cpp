@@ -142,7 +142,7 @@ RenderTexture* windowTexture() {
     return texture;
 }
 
-RenderTexture* snapshot(std::initializer_list<Node*> nodes) {
+RenderTexture* renderSnapshot(std::initializer_list<Node*> nodes) {
     RenderTexture* shot = windowTexture();
     if (!shot) return nullptr;
     shot->begin();
