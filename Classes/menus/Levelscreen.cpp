@@ -14,11 +14,11 @@
 #include "host/demoClass.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
+#include "kit/RandomDraws.h"
 #include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
 #include "menus/Mainscreen.h"
-#include "menus/MenuKit.h"
 #include "road/Road.h"
 
 using namespace engine;

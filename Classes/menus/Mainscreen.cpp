@@ -17,9 +17,9 @@
 #include "host/demoClass.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
+#include "kit/RandomDraws.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
-#include "menus/MenuKit.h"
 
 using namespace engine;
 using engine::spine::SkeletonAnimation;
