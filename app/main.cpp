@@ -28,9 +28,9 @@
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/Replay.h"
-#include "frame/GameApplication.h"
 #include "frame/Language.h"
 #include "host/HostSettings.h"
+#include "start/GameApplication.h"
 #ifdef ICETRUCK_HAVE_WINDOW
 #include "window/WindowRunner.h"
 #endif

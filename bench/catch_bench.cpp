@@ -7,10 +7,10 @@
 #include "engine/sched/Director.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/testing/Harness.h"
-#include "frame/GameApplication.h"
 #include "frame/Globals.h"
 #include "kit/TransitionRoundFade.h"
 #include "phases/timed/Phase4_fruitCollect.h"
+#include "start/GameApplication.h"
 
 using namespace engine;
 

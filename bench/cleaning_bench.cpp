@@ -5,10 +5,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
-#include "frame/GameApplication.h"
 #include "frame/Globals.h"
 #include "kit/TransitionRoundFade.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
+#include "start/GameApplication.h"
 
 using namespace engine;
 

@@ -3,10 +3,10 @@
 #include "SceneFrames.h"
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
-#include "frame/GameApplication.h"
 #include "frame/Globals.h"
 #include "kit/TransitionRoundFade.h"
 #include "phases/choose/Phase_8.h"
+#include "start/GameApplication.h"
 
 using namespace engine;
 

@@ -4,10 +4,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
-#include "frame/GameApplication.h"
 #include "frame/Globals.h"
 #include "kit/TransitionRoundFade.h"
 #include "phases/choose/Phase6_icecreamView.h"
+#include "start/GameApplication.h"
 
 using namespace engine;
 

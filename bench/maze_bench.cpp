@@ -6,9 +6,9 @@
 #include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
-#include "frame/GameApplication.h"
 #include "frame/Globals.h"
 #include "phases/timed/phase_joystick.h"
+#include "start/GameApplication.h"
 
 using namespace engine;
 

@@ -15,10 +15,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
-#include "frame/GameApplication.h"
 #include "frame/Globals.h"
 #include "menus/Levelscreen.h"
 #include "menus/Mainscreen.h"
+#include "start/GameApplication.h"
 
 using namespace engine;
 

@@ -29,9 +29,9 @@
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/Replay.h"
-#include "frame/GameApplication.h"
 #include "frame/Globals.h"
 #include "kit/SkeletonDataCache.h"
+#include "start/GameApplication.h"
 
 using namespace engine;
 

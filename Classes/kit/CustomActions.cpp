@@ -3,6 +3,7 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/scene/Node.h"
 #include "kit/KitCreate.h"
+#include "kit/SceneKit.h"
 
 using namespace engine;
 
@@ -36,7 +37,7 @@ SoundAction::~SoundAction() {
 
 void SoundAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    effectId = SimpleAudioEngine::getInstance()->playEffect(fileName, loop != 0, 1.0f, 0.0f, 1.0f);
+    effectId = playEffect(fileName, loop != 0);
     // Constructed after the audio player's instance, so destroyed before it.
     static AudioTeardownWatch watch;
     sounding = true;

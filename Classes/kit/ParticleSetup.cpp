@@ -3,20 +3,18 @@
 #include <new>
 
 #include "engine/assets/Texture2D.h"  // ParticleSystemQuad.h needs the full type
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "engine/sched/Director.h"
 #include "frame/Globals.h"
 #include "kit/KitCreate.h"
+#include "kit/SceneKit.h"
 
 using namespace engine;
 
 namespace {
 
-void playBurstSound(const char* file) {
-    SimpleAudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
-}
+void playBurstSound(const char* file) { playEffect(file); }
 
 // The system of `plist`, scaled to the window, or null when the file cannot
 // be read (the reason is already in the log).

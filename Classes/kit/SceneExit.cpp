@@ -1,21 +1,14 @@
 #include "kit/SceneExit.h"
 
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/sched/Director.h"
 #include "kit/SceneKit.h"
 #include "kit/TransitionRoundFade.h"
-#include "menus/Levelscreen.h"
 
 using namespace engine;
 
 namespace {
 
 constexpr float kFadeSeconds = 1.0f;
-
-SceneFactory& levelMapFactory() {
-    static SceneFactory factory = &Levelscreen::createScene;
-    return factory;
-}
 
 }  // namespace
 
@@ -30,17 +23,6 @@ bool leaveFor(Scene* next, const std::function<void()>& leaving) {
 
 bool leaveForMapByBackKey(Node* scene) {
     setInputGate(false);
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     return leaveFor(buildLevelMap(), [scene] { scene->unscheduleAllCallbacks(); });
-}
-
-Scene* buildLevelMap() {
-    SceneFactory factory = levelMapFactory();
-    return factory ? factory() : nullptr;
-}
-
-SceneFactory replaceLevelMap(SceneFactory factory) {
-    SceneFactory previous = levelMapFactory();
-    levelMapFactory() = factory;
-    return previous;
 }

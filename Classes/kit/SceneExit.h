@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/scene/Scene.h"
+#include "road/Road.h"  // where the scenes it leaves for come from
 
 // How a scene leaves for another. The caller builds the next scene first;
 // only once it exists does the leaving scene give up what it still has
@@ -11,8 +12,6 @@
 // stays goes on whole: its idle loop, its voice lock's release, its round's
 // deadline all come as they would have. The caller then says what failed and
 // reopens its input.
-
-using SceneFactory = engine::Scene* (*)();
 
 // Runs `leaving`, then replaces the running scene with `next` through the
 // 1.0 s round fade; false, with nothing run, when `next` is null or its
@@ -24,10 +23,3 @@ bool leaveFor(engine::Scene* next, const std::function<void()>& leaving = {});
 // has scheduled is cancelled and the fade to the map begins. False when the
 // map could not be built: the scene's timers run on.
 bool leaveForMapByBackKey(engine::Node* scene);
-
-// The level map, where the menu's Play and every phase's menu button and back
-// key lead.
-engine::Scene* buildLevelMap();
-// Puts `factory` in the level map's place and returns the one there before;
-// a test that swaps it puts the previous one back.
-SceneFactory replaceLevelMap(SceneFactory factory);

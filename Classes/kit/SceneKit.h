@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Types.h"
@@ -12,7 +13,7 @@
 
 // What every scene of the game builds with: design points, the buttons' rest
 // scales, the scene that holds a layer, the input gate, the one-finger touch
-// listener, the back key and the one-line sound effect.
+// listener, the back key and the one-line sound effects.
 
 // A design-space point in window units.
 inline engine::Vec2 design(const engine::Vec2& p) { return {p.x * ScreenScaleX(), p.y * ScreenScaleY()}; }
@@ -29,13 +30,18 @@ engine::Scene* sceneHolding(engine::Layer* layer, const char* what);
 void setInputGate(bool open);
 
 // Plays an effect clip at full pitch, centred, at full gain; returns its id.
-inline unsigned playEffect(const char* file, bool loop = false) {
+inline unsigned playEffect(const std::string& file, bool loop = false) {
     return engine::SimpleAudioEngine::getInstance()->playEffect(file, loop, 1.0f, 0.0f, 1.0f);
 }
 
+// Stops every effect clip playing.
+inline void stopAllEffects() { engine::SimpleAudioEngine::getInstance()->stopAllEffects(); }
+
 // Registers `layer`'s three touch handlers on one single-touch listener.
 // One finger at a time: a touch that begins while the followed one is still
-// down is refused, and a cancelled touch ends like a release.
+// down is refused, and a cancelled touch ends like a release. A refused touch
+// is not the listener's, so its moves and end never reach the layer: the
+// handlers hear the followed finger alone.
 template <class L>
 void listenForTouches(L* layer) {
     auto* listener = engine::EventListenerTouchOneByOne::create();

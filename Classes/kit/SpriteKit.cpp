@@ -1,12 +1,12 @@
 #include "kit/SpriteKit.h"
 
 #include "engine/actions/Actions.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "frame/Globals.h"
+#include "kit/SceneKit.h"
 #include "kit/SkeletonDataCache.h"
 
 using namespace engine;
@@ -65,7 +65,7 @@ float GetAnimationDuration(spine::SkeletonAnimation* skeleton, const char* name)
 
 // --- sounds --------------------------------------------------------------------
 
-void TapSound() { SimpleAudioEngine::getInstance()->playEffect("Other button.mp3", false, 1.0f, 0.0f, 1.0f); }
+void TapSound() { playEffect("Other button.mp3"); }
 
 // --- pulses --------------------------------------------------------------------
 

@@ -14,12 +14,12 @@
 #include "host/demoClass.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
+#include "kit/RandomDraws.h"
 #include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
 #include "menus/Mainscreen.h"
-#include "menus/MenuKit.h"
-#include "menus/PhaseTable.h"
+#include "road/Road.h"
 
 using namespace engine;
 
@@ -84,7 +84,7 @@ bool Levelscreen::init() {
     if (Level_prtcl) addChild(Level_prtcl, 100);
 
     auto* audio = SimpleAudioEngine::getInstance();
-    audio->stopAllEffects();
+    stopAllEffects();
     audio->stopBackgroundMusic();
     audio->playBackgroundMusic("level screen.mp3", true);
 
@@ -187,7 +187,7 @@ void Levelscreen::redirectMethod() {
 void Levelscreen::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
     (void)key;
     (void)event;
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     // Without a menu to go to, the map stays as it was, attention pulses included.
     if (!leaveFor(Mainscreen::createScene(), [this] { unscheduleAllCallbacks(); }))
         stayOnMap("the main menu could not be built");

@@ -17,9 +17,9 @@
 #include "host/demoClass.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
-#include "kit/SpriteKit.h"
+#include "kit/RandomDraws.h"
 #include "kit/SceneKit.h"
-#include "menus/MenuKit.h"
+#include "kit/SpriteKit.h"
 
 using namespace engine;
 using engine::spine::SkeletonAnimation;
@@ -91,6 +91,30 @@ Scene* Mainscreen::createScene() { return sceneHolding(Mainscreen::create(), "Ma
 
 Mainscreen* Mainscreen::create() { return createInitialised<Mainscreen>(); }
 
+std::string Mainscreen::titlePicture() { return "Mainscreentitle" + std::to_string(LanguageID) + ".png"; }
+
+std::vector<std::string> Mainscreen::pictures() {
+    return {kBackgroundPicture,
+            kWindowPicture,
+            kTruckGirlPage,
+            kTruckShadowPicture,
+            kTruckPicture,
+            kEnglishTitlePictures[1],
+            kEnglishTitlePictures[2],
+            kEnglishTitlePictures[3],
+            kBoyPage,
+            kGirlPage,
+            kShadowPicture,
+            kPlayPicture,
+            kGearPicture,
+            kSharePicture,
+            kSoundOnPicture,
+            kSoundOffPicture,
+            kMusicOnPicture,
+            kMusicOffPicture,
+            titlePicture()};
+}
+
 Mainscreen::~Mainscreen() {
     if (particle && particle->getParent() == this) particle = nullptr;
 }
@@ -132,7 +156,7 @@ bool Mainscreen::init() {
 // Children of the menu layer in the order they are drawn at equal z.
 void Mainscreen::buildScene() {
     const float winHeight = Director::getInstance()->getWinSize().height;
-    background = createSprite(this, "MainScreen_bg.png", Vec2(769 * ScreenScaleX(), winHeight / 2), 0);
+    background = createSprite(this, kBackgroundPicture, Vec2(769 * ScreenScaleX(), winHeight / 2), 0);
     background->runAction(MoveTo::create(2.0f, Vec2(6 * ScreenScaleX(), winHeight / 2)));
 
     const Vec2 slideIn = design({40, 0});
@@ -156,13 +180,12 @@ void Mainscreen::buildScene() {
 }
 
 void Mainscreen::buildTruckLayer() {
-    window = createSprite(truckLayer, "mainscreen_window.png", design({551, 563}), 0);
+    window = createSprite(truckLayer, kWindowPicture, design({551, 563}), 0);
     truckGirl = createSkeletonAnimation(truckLayer, "Ice_cream_Girl.json", "Ice_cream_Girl.atlas", 1.0f,
                                         design({345, -100}), 0);
-    truckShadow = createSprite(truckLayer, "p2_car-shadow.png", design({420, 144}), 0);
-    truck = createSprite(truckLayer, "Mainscreentruck_.png", design({543, 560}), 0);
-    languageTitle = createSprite(truckLayer, "Mainscreentitle" + std::to_string(LanguageID) + ".png",
-                                 design({291, 848}), 0);
+    truckShadow = createSprite(truckLayer, kTruckShadowPicture, design({420, 144}), 0);
+    truck = createSprite(truckLayer, kTruckPicture, design({543, 560}), 0);
+    languageTitle = createSprite(truckLayer, titlePicture(), design({291, 848}), 0);
     languageTitle->setVisible(LanguageID != 13);
 }
 
@@ -173,9 +196,9 @@ void Mainscreen::buildEnglishTitle() {
         Vec2 anchor;
     };
     static const Entry kEntries[4] = {{},
-                                      {"MainScreenTitleimg1.png", {260, 978}, {0.5f, 1.f}},
-                                      {"MainScreenTitleimg2.png", {460, 871}, {1.f, 0.5f}},
-                                      {"MainScreenTitleimg3.png", {170, 785}, {0.f, 0.5f}}};
+                                      {kEnglishTitlePictures[1], {260, 978}, {0.5f, 1.f}},
+                                      {kEnglishTitlePictures[2], {460, 871}, {1.f, 0.5f}},
+                                      {kEnglishTitlePictures[3], {170, 785}, {0.f, 0.5f}}};
     const float scale = (ScreenScaleX() + ScreenScaleY()) / 2;
     for (int i = 1; i <= 3; ++i) {
         englishTitle[i] = createSprite(englishTitleLayer, kEntries[i].file, design(kEntries[i].position));
@@ -188,11 +211,11 @@ void Mainscreen::buildCharacters() {
     const Vec2 y = yVariantScale();
     boy = createSkeletonAnimation(this, "Boy.json", "Boy.atlas", 1.0f, design({-105, -30}), 0);
     boy->setScale(0.6f * y.x, 0.6f * y.y);
-    boyShadow = createSprite(boy, "mainscreenplay_shadow.png", Vec2(-5, 168), -1);
+    boyShadow = createSprite(boy, kShadowPicture, Vec2(-5, 168), -1);
 
     girl = createSkeletonAnimation(this, "1.json", "1.atlas", 1.0f, design({1100, -30}), 0);
     girl->setScale(0.8f * y.x, 0.8f * y.y);
-    girlShadow = createSprite(girl, "mainscreenplay_shadow.png", Vec2(1, 75), -1);
+    girlShadow = createSprite(girl, kShadowPicture, Vec2(1, 75), -1);
     // The menu's girl wears no cap.
     for (int i = 1; i <= 10; ++i) {
         const std::string name = "cap_" + std::to_string(i);
@@ -204,18 +227,18 @@ void Mainscreen::buildCharacters() {
 }
 
 void Mainscreen::buildButtons() {
-    playButton = createSprite(this, "MainScreen_play.png", design({416, -217}), 5);
+    playButton = createSprite(this, kPlayPicture, design({416, -217}), 5);
     playButton->setScale(0.f, ScreenScaleY() * BTN_ScaleY);
-    playShadow = createSprite(this, "mainscreenplay_shadow.png", design({407, 125}), 4);
+    playShadow = createSprite(this, kShadowPicture, design({407, 125}), 4);
     playShadow->setScale(0.f, ScreenScaleY());
 
-    gearButton = createSprite(this, "Setting1.png", design({-100, 966}), 6);
+    gearButton = createSprite(this, kGearPicture, design({-100, 966}), 6);
     gearButton->setScale(xVariantScale().x, xVariantScale().y);
-    shareButton = createSprite(this, "Setting2.png", design({50, 966}), 5);
+    shareButton = createSprite(this, kSharePicture, design({50, 966}), 5);
     shareButton->setScale(0.f);
-    soundButton = createSprite(this, effects == 0 ? "Setting33.png" : "Setting3.png", design({50, 966}), 5);
+    soundButton = createSprite(this, effects == 0 ? kSoundOffPicture : kSoundOnPicture, design({50, 966}), 5);
     soundButton->setScale(0.f);
-    musicButton = createSprite(this, music == 0 ? "Setting44.png" : "Setting4.png", design({50, 966}), 5);
+    musicButton = createSprite(this, music == 0 ? kMusicOffPicture : kMusicOnPicture, design({50, 966}), 5);
     musicButton->setScale(0.f);
 }
 
@@ -263,7 +286,7 @@ void Mainscreen::Start_Vocal() {
     auto* audio = SimpleAudioEngine::getInstance();
     audio->stopBackgroundMusic();
     audio->playBackgroundMusic("main screen.mp3", true);
-    audio->playEffect("tumbleberry.mp3");
+    playEffect("tumbleberry.mp3");
     englishTitle[1]->setOpacity(kBusy);
     englishTitle[1]->runAction(FadeIn::create(5.0f));
 }
@@ -310,5 +333,5 @@ void Mainscreen::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
 
 bool Mainscreen::backgroundIdle() const { return background->getNumberOfRunningActions() == 0; }
 
-void Mainscreen::Tap_Sound() { SimpleAudioEngine::getInstance()->playEffect("Other button.mp3"); }
+void Mainscreen::Tap_Sound() { TapSound(); }
 void Mainscreen::Entry_Sound() {}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/input/EventListener.h"
 #include "engine/scene/Scene.h"
@@ -27,6 +29,10 @@ class Mainscreen : public engine::Layer {
 public:
     static engine::Scene* createScene();
     static Mainscreen* create();
+    // The pictures the menu shows as it is built (its skeletons' atlas pages
+    // and both looks of each switch included), its title in the language in
+    // play last: what the splash preloads.
+    static std::vector<std::string> pictures();
 
     ~Mainscreen() override;
     void update(float dt) override;
@@ -79,6 +85,27 @@ public:
     engine::Sprite* englishTitle[4] = {};  // 1..3
 
 private:
+    // Each picture the build shows, named once for the build and pictures().
+    static constexpr const char* kBackgroundPicture = "MainScreen_bg.png";
+    static constexpr const char* kWindowPicture = "mainscreen_window.png";
+    static constexpr const char* kTruckGirlPage = "Ice_cream_Girl.png";  // of "Ice_cream_Girl.atlas"
+    static constexpr const char* kTruckShadowPicture = "p2_car-shadow.png";
+    static constexpr const char* kTruckPicture = "Mainscreentruck_.png";
+    static constexpr const char* kEnglishTitlePictures[4] = {
+        nullptr, "MainScreenTitleimg1.png", "MainScreenTitleimg2.png", "MainScreenTitleimg3.png"};
+    static constexpr const char* kBoyPage = "Boy.png";  // of "Boy.atlas"
+    static constexpr const char* kGirlPage = "1.png";   // of "1.atlas"
+    static constexpr const char* kShadowPicture = "mainscreenplay_shadow.png";
+    static constexpr const char* kPlayPicture = "MainScreen_play.png";
+    static constexpr const char* kGearPicture = "Setting1.png";
+    static constexpr const char* kSharePicture = "Setting2.png";
+    static constexpr const char* kSoundOnPicture = "Setting3.png";
+    static constexpr const char* kSoundOffPicture = "Setting33.png";
+    static constexpr const char* kMusicOnPicture = "Setting4.png";
+    static constexpr const char* kMusicOffPicture = "Setting44.png";
+    // The title of the language in play.
+    static std::string titlePicture();
+
     // Skeletons queue their idle pairs on this track, and taps replace it.
     static constexpr int kTrack = 1;
     static constexpr uint8_t kBusy = 254;

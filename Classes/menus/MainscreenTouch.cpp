@@ -120,7 +120,7 @@ void Mainscreen::onTouchesEnded(Touch* touch, Event* event) {
 void Mainscreen::react(SkeletonAnimation* who, const char* animation, const char* clip) {
     who->setOpacity(kBusy);
     who->setAnimation(kTrack, animation, false);
-    SimpleAudioEngine::getInstance()->playEffect(clip);
+    playEffect(clip);
     who->runAction(FadeIn::create(1.0f));
 }
 
@@ -151,10 +151,10 @@ void Mainscreen::tapSwitch(Sprite* button, bool musicSwitch) {
     on = on == 0 ? 1 : 0;
     if (musicSwitch) {
         audio->setBackgroundMusicVolume(on ? 1.0f : 0.0f);
-        button->setTexture(on ? "Setting4.png" : "Setting44.png");
+        button->setTexture(on ? kMusicOnPicture : kMusicOffPicture);
     } else {
         audio->setEffectsVolume(on ? 1.0f : 0.0f);
-        button->setTexture(on ? "Setting3.png" : "Setting33.png");
+        button->setTexture(on ? kSoundOnPicture : kSoundOffPicture);
     }
 }
 
@@ -222,7 +222,7 @@ void Mainscreen::tapLanguageTitle() {
     languageTitle->runAction(Sequence::create(ScaleTo::create(0.4f, 1.05f, 0.9f),
                                               ScaleTo::create(0.5f, 0.8f, 1.1f), ScaleTo::create(0.2f, 1.f)));
     languageTitle->runAction(FadeIn::create(3.0f));
-    SimpleAudioEngine::getInstance()->playEffect("tumbleberry.mp3");
+    playEffect("tumbleberry.mp3");
 }
 
 // Image 1 carries the busy mark for all three, so one touch plays the
@@ -235,6 +235,6 @@ void Mainscreen::englishTitleTest(const Vec2& point) {
         englishTitle[1]->setOpacity(kBusy);
         englishTitle[1]->runAction(FadeIn::create(5.0f));
         english_title_Effect();
-        SimpleAudioEngine::getInstance()->playEffect("tumbleberry.mp3");
+        playEffect("tumbleberry.mp3");
     }
 }

@@ -16,7 +16,7 @@
 #include "engine/render/Canvas.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/sched/Director.h"
-#include "frame/GameApplication.h"
+#include "start/GameApplication.h"
 #include "window/MixerAudioBackend.h"
 
 using namespace engine;

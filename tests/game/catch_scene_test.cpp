@@ -10,7 +10,7 @@
 
 #include "catch_test_fixture.h"
 #include "kit/ParticleSetup.h"
-#include "menus/PhaseTable.h"
+#include "road/Road.h"
 
 using namespace engine;
 using catch_test::kFrame;

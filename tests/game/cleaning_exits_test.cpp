@@ -9,8 +9,8 @@
 #include "kit/KitCreate.h"
 #include "kit/SceneKit.h"
 #include "menus/Levelscreen.h"
-#include "menus/PhaseTable.h"
 #include "no_level_map.h"
+#include "road/Road.h"
 
 using namespace engine;
 using cleaning_test::CleaningTest;

@@ -15,9 +15,9 @@
 #include "kit/ParticleSetup.h"
 #include "kit/SceneKit.h"
 #include "kit/TransitionRoundFade.h"
-#include "menus/PhaseTable.h"
 #include "no_level_map.h"
 #include "phases/choose/Phase_8.h"
+#include "road/Road.h"
 
 using namespace engine;
 using decoration_test::gateOpen;

@@ -15,11 +15,11 @@
 #include "engine/platform/HostRegistry.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/testing/Harness.h"
-#include "frame/GameApplication.h"
 #include "frame/Globals.h"
 #include "host/HostSettings.h"
 #include "host/demoClass.h"
 #include "menus/Mainscreen.h"
+#include "start/GameApplication.h"
 #include "support/TempDir.h"
 
 using namespace engine;

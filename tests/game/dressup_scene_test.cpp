@@ -17,8 +17,8 @@
 #include "kit/ParticleSetup.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
-#include "menus/PhaseTable.h"
 #include "no_level_map.h"
+#include "road/Road.h"
 
 using namespace engine;
 using dressup_test::kEps;

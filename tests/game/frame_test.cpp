@@ -13,10 +13,10 @@
 #include "engine/sched/Director.h"
 #include "engine/sched/GLView.h"
 #include "engine/testing/Harness.h"
-#include "frame/GameApplication.h"
 #include "frame/Globals.h"
 #include "frame/Language.h"
 #include "host/HostSettings.h"
+#include "start/GameApplication.h"
 #include "support/TempDir.h"
 
 using namespace engine;

@@ -13,9 +13,9 @@
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SceneKit.h"
-#include "menus/PhaseTable.h"
 #include "no_level_map.h"
 #include "png_header.h"
+#include "road/Road.h"
 
 using namespace engine;
 using icecream_test::kEps;

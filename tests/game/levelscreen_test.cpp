@@ -10,8 +10,8 @@
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/SceneKit.h"
-#include "menus/PhaseTable.h"
 #include "menus_test_fixture.h"
+#include "road/Road.h"
 
 using namespace engine;
 using menus_test::centreOnScreen;

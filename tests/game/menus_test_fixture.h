@@ -13,13 +13,13 @@
 #include "engine/platform/HostRegistry.h"
 #include "engine/sched/Director.h"
 #include "engine/testing/Harness.h"
-#include "frame/GameApplication.h"
 #include "frame/Globals.h"
 #include "host/HostSettings.h"
 #include "kit/SceneKit.h"
 #include "menus/Levelscreen.h"
 #include "menus/Mainscreen.h"
-#include "menus/PhaseTable.h"
+#include "road/Road.h"
+#include "start/GameApplication.h"
 
 namespace menus_test {
 

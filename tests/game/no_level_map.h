@@ -4,7 +4,7 @@
 // phase's way back to it fail as an out-of-memory build would, and the scene
 // has to stay.
 
-#include "kit/SceneExit.h"
+#include "road/Road.h"
 
 class NoLevelMap {
 public:

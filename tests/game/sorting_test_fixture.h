@@ -12,9 +12,9 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
-#include "menus/PhaseTable.h"
 #include "menus_test_fixture.h"
 #include "phases/timed/Phase7_icecreamArrange.h"
+#include "road/Road.h"
 
 namespace sorting_test {
 

@@ -11,8 +11,8 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "kit/KitCreate.h"
 #include "kit/SceneKit.h"
-#include "menus/PhaseTable.h"
 #include "no_level_map.h"
+#include "road/Road.h"
 
 using namespace engine;
 using catch_test::kChiliInZone;

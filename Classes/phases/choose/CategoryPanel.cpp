@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "engine/actions/Actions.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Random.h"
@@ -375,7 +374,7 @@ void CategoryPanel::shutForLeave() {
 
 void CategoryPanel::beginMenuLeave(Node* storyCard, Node* menuButton) {
     storyCard->stopAllActions();
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     shutForLeave();
     TapSound();
     ScaleInOutEffectOnce1(menuButton);

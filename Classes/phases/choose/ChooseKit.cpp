@@ -2,7 +2,6 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/assets/TextureCache.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/RenderTexture.h"
@@ -16,8 +15,8 @@
 #include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
-#include "menus/PhaseTable.h"
 #include "phases/choose/CategoryPanel.h"
+#include "road/Road.h"
 
 using namespace engine;
 
@@ -71,12 +70,12 @@ void cardAway(Layer* card) {
 }  // namespace
 
 void sendStoryCardAway(Layer* card) {
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     cardAway(card);
 }
 
 void tapStoryTag(Layer* card, Sprite* tag) {
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     TapSound();
     ScaleInOutEffectOnce(tag);
     cardAway(card);
@@ -106,7 +105,7 @@ void buildPhotoPopup(Layer* scene, const PhotoPopup& popup, float closeScaleY) {
     popup.flash->setOpacity(0);
 }
 
-bool snapshot(Node* scene, const char* file, const Size& size) {
+bool saveSnapshot(Node* scene, const char* file, const Size& size) {
     auto* shot = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
     if (!shot) return false;
     shot->setPosition(size.width / 2.f, size.height / 2.f);
@@ -116,14 +115,14 @@ bool snapshot(Node* scene, const char* file, const Size& size) {
     return shot->saveToFile(file, false);
 }
 
-bool snapshot(Node* scene, const char* file) {
-    return snapshot(scene, file, Director::getInstance()->getWinSize());
+bool saveSnapshot(Node* scene, const char* file) {
+    return saveSnapshot(scene, file, Director::getInstance()->getWinSize());
 }
 
 void takePhoto(Layer* scene, const PhotoPopup& popup, const char* file, const std::string& readBack,
                const std::function<void(bool shown)>& showChrome, const char* who) {
     showChrome(false);
-    const bool written = snapshot(scene, file);
+    const bool written = saveSnapshot(scene, file);
     showChrome(true);
     popup.flash->runAction(
         Sequence::create(FadeTo::create(0.1f, 255), DelayTime::create(0.5f), FadeTo::create(0.1f, 0)));
@@ -147,7 +146,7 @@ void saveShownPhoto(Layer* scene, const PhotoPopup& popup, const char* file,
     ScaleInOutEffectOnce(popup.saveButton);
     showChrome(false);
     popup.layer->setScale(1.3f * ScreenScaleX(), 1.3f * ScreenScaleY());
-    if (snapshot(scene, file))
+    if (saveSnapshot(scene, file))
         demoClass::saveToGallry(file);
     else
         log("%s: \"%s\" could not be written; nothing goes to the gallery", who, file);

@@ -74,8 +74,8 @@ void buildPhotoPopup(engine::Layer* scene, const PhotoPopup& popup, float closeS
 // `size` in whole pixels, from the window's bottom-left corner (its centre at
 // the middle of `size`); without a size, the window's. False when it was not
 // written.
-bool snapshot(engine::Node* scene, const char* file, const engine::Size& size);
-bool snapshot(engine::Node* scene, const char* file);
+bool saveSnapshot(engine::Node* scene, const char* file, const engine::Size& size);
+bool saveSnapshot(engine::Node* scene, const char* file);
 // The camera shot: `showChrome(false)` for the drawing into `file`, the flash,
 // then the holder takes the picture read back from `readBack` and the popup
 // grows in 0.9 s later. A file not written or not readable is logged under

@@ -5,7 +5,6 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/assets/TextureCache.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Random.h"
@@ -305,7 +304,7 @@ void Phase1_dressup::leaveForMap() {
 void Phase1_dressup::leaveForNext() {
     shutForLeave();
     stopAllActions();
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     TapSound();
     ScaleInOutEffectOnce(nextButton);
     scheduleOnce(&Phase1_dressup::NextRedirect, kLeaveDelay);

@@ -6,7 +6,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/TextureCache.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Random.h"
@@ -292,7 +291,7 @@ void Phase6_icecreamView::closeCheckListByButton() {
 }
 
 void Phase6_icecreamView::closeCheckListByKey() {
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     checkListLayer->stopAllActions();
     checkListLayer->runAction(
         after(0.2f, Spawn::create(EaseBackIn::create(ScaleTo::create(0.5f, 0.f)),
@@ -361,7 +360,7 @@ void Phase6_icecreamView::leaveForMap() {
 
 void Phase6_icecreamView::leaveForNext() {
     shutForLeave();
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     TapSound();
     ScaleInOutEffectOnce(nextButton);
     scheduleOnce(&Phase6_icecreamView::NextRedirect, kLeaveDelay);

@@ -6,7 +6,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/TextureCache.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Sprite.h"
@@ -255,7 +254,7 @@ void Phase_8::GirlIdleAnimation() {
         girl->addAnimation(kIdleTrack, row.first, false, 0.f);
         girl->addAnimation(kIdleTrack, row.second, false, 0.f);
     }
-    if (row.sound) SimpleAudioEngine::getInstance()->playEffect(row.sound);
+    if (row.sound) playEffect(row.sound);
 }
 
 void Phase_8::stayHere(const char* reason) {
@@ -307,7 +306,7 @@ void Phase_8::share() {
     TextureCache::getInstance()->removeUnusedTextures();
     TextureCache::getInstance()->removeAllTextures();
     // The design size whatever the window's, centred on the design centre.
-    if (snapshot(getParent(), kShareFile, Size(768, 1024)))
+    if (saveSnapshot(getParent(), kShareFile, Size(768, 1024)))
         demoClass::Open_Share_Sheet();
     else
         log("Phase_8: \"%s\" could not be written; the share sheet stays closed", kShareFile);

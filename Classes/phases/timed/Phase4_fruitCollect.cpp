@@ -16,7 +16,7 @@
 #include "kit/ParticleSetup.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
-#include "menus/PhaseTable.h"
+#include "road/Road.h"
 
 using namespace engine;
 
@@ -124,7 +124,7 @@ bool Phase4_fruitCollect::init() {
     scheduleOnce(&TimedRound::EnabledKeyBack, 3.0f);
     schedule([this](float) { idealAnimation(); }, kIdleSeconds,
              scheduleKeyOf(&Phase4_fruitCollect::idealAnimation));
-    listenForTouches();
+    listenForTouches(this);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "phases/timed/Phase7_icecreamArrange.h"
 
 #include "engine/actions/Actions.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Label.h"
@@ -10,8 +9,8 @@
 #include "host/GoogleAnalytics.h"
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
-#include "kit/SpriteKit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "phases/choose/Phase_8.h"
 
 using namespace engine;
@@ -105,7 +104,7 @@ bool Phase7_icecreamArrange::init() {
     Touch_Disable();
     scheduleOnce(&TimedRound::Touch_Enable, kEntryLockSeconds);
 
-    listenForTouches();
+    listenForTouches(this);
     return true;
 }
 
@@ -157,8 +156,7 @@ void Phase7_icecreamArrange::roundWonExtras() {
 }
 
 void Phase7_icecreamArrange::Entry_Sound() {
-    SimpleAudioEngine::getInstance()->playEffect(
-        "I enjoyed so much in the food fest,let me capture some moments.mp3");
+    playEffect("I enjoyed so much in the food fest,let me capture some moments.mp3");
 }
 
 void Phase7_icecreamArrange::replayTapped() {

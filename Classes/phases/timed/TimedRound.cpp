@@ -4,7 +4,6 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/actions/ProgressActions.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/Touch.h"
@@ -57,7 +56,6 @@ constexpr PopupLayout kWonPopup = {"Congratulations!", {384, 580}, {249, 412}, {
 constexpr PopupLayout kLostPopup = {"Try Again!", {450, 580}, {284, 412}, {484, 412}};
 constexpr Vec2 kNextAt = {519, 412};
 
-void stopAllEffects() { SimpleAudioEngine::getInstance()->stopAllEffects(); }
 Label* labelInLanguage(const std::string& text, const char* englishFont, float size) {
     if (LanguageID == kEnglish) return Label::createWithTTF(text, englishFont, size);
     return Label::createWithSystemFont(text, "Arial", size);
@@ -234,32 +232,6 @@ void TimedRound::buildPopup(bool won) {
 }
 
 // --- touches -----------------------------------------------------------------
-
-void TimedRound::listenForTouches() {
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event* e) {
-        // A second finger is ignored while the first is down. A followed touch
-        // whose end the closed gate dropped is over, and so is one whose id
-        // begins again.
-        if (fingerDown_ >= 0 && t->getID() != fingerDown_ && getEventDispatcher()->hasTouch(fingerDown_))
-            return false;
-        fingerDown_ = -1;
-        if (!onTouchesBegan(t, e)) return false;
-        fingerDown_ = t->getID();
-        return true;
-    };
-    listener->onTouchMoved = [this](Touch* t, Event* e) {
-        if (t->getID() == fingerDown_) onTouchesMoved(t, e);
-    };
-    auto ended = [this](Touch* t, Event* e) {
-        if (t->getID() != fingerDown_) return;
-        fingerDown_ = -1;
-        onTouchesEnded(t, e);
-    };
-    listener->onTouchEnded = ended;
-    listener->onTouchCancelled = ended;
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-}
 
 bool TimedRound::hits(const Node* node) const {
     return node && node->getBoundingBox().containsPoint(touchPoint);

@@ -9,7 +9,8 @@
 //    table of the values that differ between the scenes) to the constructor;
 //  - in init, build its scene graph including `background`, `progressBar` and
 //    `menuButton` (the frame reads them and never builds them), then call
-//    CreateStory() where its build order asks for it, and listenForTouches();
+//    CreateStory() where its build order asks for it, and the kit's
+//    listenForTouches(this);
 //  - override the hooks below for the steps only it has (its round start, what
 //    its popup freezes, its win rule, its next scene, its play's touches);
 //  - when its play ends the round before the deadline, call endRoundEarly().
@@ -89,9 +90,6 @@ public:
     virtual bool onTouchesBegan(engine::Touch* touch, engine::Event* event);
     virtual void onTouchesMoved(engine::Touch* touch, engine::Event* event);
     virtual void onTouchesEnded(engine::Touch* touch, engine::Event* event);
-    // One single-touch listener for the three handlers; a second finger while
-    // one is down is ignored, a cancelled touch ends like a release.
-    void listenForTouches();
 
     // The card counts as shown exactly while its x is 0.
     bool storyShown() const;
@@ -172,5 +170,4 @@ private:
 
     const TimedRoundTable& table_;
     engine::EventListenerKeyboard* keyListener_ = nullptr;
-    int fingerDown_ = -1;  // the touch id being followed, -1 for none
 };

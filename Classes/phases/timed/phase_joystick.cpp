@@ -3,7 +3,6 @@
 #include <array>
 
 #include "engine/actions/Actions.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Label.h"
@@ -16,9 +15,9 @@
 #include "kit/KitCreate.h"
 #include "kit/ParticleSetup.h"
 #include "kit/Physics.h"
-#include "kit/SpriteKit.h"
 #include "kit/SceneKit.h"
-#include "menus/PhaseTable.h"
+#include "kit/SpriteKit.h"
+#include "road/Road.h"
 
 using namespace engine;
 
@@ -294,7 +293,7 @@ void phase_joystick::arrive() {
     stopCar();
     unscheduleUpdate();
     progressBar->stopAllActions();
-    SimpleAudioEngine::getInstance()->playEffect("Congratulations to reach your destination.mp3");
+    playEffect("Congratulations to reach your destination.mp3");
     endRoundEarly(3.9f);
 }
 
@@ -316,8 +315,7 @@ void phase_joystick::pressArrow() {
         Sprite* arrow = this->*row.member;
         if (!arrow->getBoundingBox().containsPoint(touchPoint)) continue;
         if (hint_phase6) hint_phase6->HideHint();
-        auto* audio = SimpleAudioEngine::getInstance();
-        audio->playEffect("Tap Arrow Buttons.mp3");
+        playEffect("Tap Arrow Buttons.mp3");
         if (row.tapSound) TapSound();
         ScaleInOutEffectOnce(arrow);
         direction = row.direction;
@@ -360,7 +358,7 @@ bool phase_joystick::storyHidden() const { return viewreplace; }
 void phase_joystick::storyGone() {
     if (storyClosedByTag) return;
     scheduleOnce(&phase_joystick::replayView, 1.0f);
-    SimpleAudioEngine::getInstance()->playEffect("Panel Exit.mp3");
+    playEffect("Panel Exit.mp3");
     storyLayer->runAction(EaseElasticInOut::create(MoveTo::create(1.0f, design({-1300, 0})), 1.0f));
 }
 

@@ -219,7 +219,7 @@ void Phase2_TruckCleaning::tapCamera() {
     // The full-screen background covers the buttons: the picture is the
     // background and the truck.
     const bool taken = workshop::takeCameraShot(cameraButton, [this] {
-        return workshop::snapshot({this, backgroundSprite, carLayer});
+        return workshop::renderSnapshot({this, backgroundSprite, carLayer});
     });
     if (!taken) {
         log("Phase2_TruckCleaning: \"Image_Save_A.png\" could not be written; no photo to show");
@@ -244,7 +244,7 @@ void Phase2_TruckCleaning::tapPhotoSave() {
 
     const bool saved = workshop::savePhotoToGallery(
         {photoPopupLayer, photoSaveButton, photoCloseButton, menuButton, nextButton}, [this] {
-            return workshop::snapshot({this, backgroundSprite, carLayer, photoPopupLayer});
+            return workshop::renderSnapshot({this, backgroundSprite, carLayer, photoPopupLayer});
         });
     if (!saved)
         log("Phase2_TruckCleaning: \"Image_Save.png\" could not be written; nothing goes to the gallery");

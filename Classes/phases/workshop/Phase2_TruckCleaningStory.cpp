@@ -3,16 +3,15 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
 #include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
-#include "menus/PhaseTable.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/Phase2_TruckCleaningLayout.h"
 #include "phases/workshop/WorkshopKit.h"
+#include "road/Road.h"
 
 using namespace engine;
 using namespace cleaning_layout;
@@ -67,19 +66,18 @@ void Phase2_TruckCleaning::EnabledKeyBack() { armBackKey(this, keyListener); }
 void Phase2_TruckCleaning::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
     (void)key;
     (void)event;
-    auto* audio = SimpleAudioEngine::getInstance();
     if (storyLayer->getPositionX() == 0.f) {
-        audio->stopAllEffects();
+        stopAllEffects();
         workshop::slideStoryOutNow(storyLayer);
     } else if (photoPopupLayer->getScaleX() > 0.f) {
-        audio->stopAllEffects();
+        stopAllEffects();
         closePopupAfterPause(photoPopupLayer, false);
     } else if (isOpen(checkListLayer)) {
-        audio->stopAllEffects();
+        stopAllEffects();
         closePopupAfterPause(checkListLayer, true);
         greyCheckListIcons(1.0f);
     } else if (isOpen(glassPopupLayer)) {
-        audio->stopAllEffects();
+        stopAllEffects();
         glassPopupLayer->runAction(EaseBackOut::create(ScaleTo::create(0.5f, 0.f)));
     } else {
         if (!leaveForMapByBackKey(this)) stayInScene("the level map could not be built");

@@ -108,7 +108,7 @@ void Phase2_TruckCleaning::onTouchesEnded(Touch* touch, Event* event) {
 // --- buttons -------------------------------------------------------------------
 
 void Phase2_TruckCleaning::skipStory() {
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     TapSound();
     ScaleInOutEffectOnce(storyTag);
     workshop::slideStoryOutNow(storyLayer);
@@ -131,7 +131,7 @@ void Phase2_TruckCleaning::closeCheckList() {
 
 void Phase2_TruckCleaning::tapMenu() {
     storyLayer->stopAllActions();
-    SimpleAudioEngine::getInstance()->stopAllEffects();
+    stopAllEffects();
     unschedule(&Phase2_TruckCleaning::Touch_Enable);
     Touch_Disable();
     TapSound();

@@ -9,6 +9,7 @@
 #include "frame/Globals.h"
 #include "kit/CustomActions.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "phases/workshop/Phase2_TruckCleaning.h"
 #include "phases/workshop/WorkshopKit.h"
 
@@ -60,4 +61,4 @@ void Phase2_TruckCleaning::Appreciation() {
 
 void Phase2_TruckCleaning::CameraClickAppreciation() { workshop::playPhotoPraise(); }
 
-void Phase2_TruckCleaning::Tap_Sound() { playEffect("Other button.mp3"); }
+void Phase2_TruckCleaning::Tap_Sound() { TapSound(); }

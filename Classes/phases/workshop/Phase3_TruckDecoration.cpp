@@ -1,7 +1,6 @@
 #include "phases/workshop/Phase3_TruckDecoration.h"
 
 #include "engine/actions/Actions.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
@@ -12,7 +11,7 @@
 #include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
-#include "menus/PhaseTable.h"
+#include "road/Road.h"
 
 using namespace engine;
 
@@ -133,14 +132,13 @@ void Phase3_TruckDecoration::NextRedirect() {
 void Phase3_TruckDecoration::onKeyReleased(EventKeyboard::KeyCode code, Event* event) {
     (void)code;
     (void)event;
-    auto* audio = SimpleAudioEngine::getInstance();
     if (storyShown()) {
-        audio->stopAllEffects();
+        stopAllEffects();
         slideStoryOut();
     } else if (photoPopupLayer->getScaleX() > 0.f) {
         closePhotoPopup();
     } else if (checkListLayer->getScaleX() == ScreenScaleX()) {
-        audio->stopAllEffects();
+        stopAllEffects();
         closeChecklist(true);
     } else {
         if (!leaveForMapByBackKey(this)) stayInScene("the level map could not be built");

@@ -7,8 +7,8 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "frame/Globals.h"
-#include "kit/SpriteKit.h"
 #include "kit/SceneKit.h"
+#include "kit/SpriteKit.h"
 #include "phases/workshop/Phase3_TruckDecoration.h"
 #include "phases/workshop/WorkshopKit.h"
 
@@ -40,7 +40,7 @@ void Phase3_TruckDecoration::CreateStory() {
 }
 
 void Phase3_TruckDecoration::Entry_Sound() {
-    storyVoiceId = SimpleAudioEngine::getInstance()->playEffect(kStoryVoice);
+    storyVoiceId = playEffect(kStoryVoice);
     if (!storyLayer) return;
     workshop::slideStoryOutAfter(storyLayer, 5.0f);
 }
@@ -153,7 +153,7 @@ void Phase3_TruckDecoration::photoSaveStep() {
     ScaleInOutEffectOnce(saveButton);
     const bool saved =
         workshop::savePhotoToGallery({photoPopupLayer, saveButton, photoCloseButton, menuButton, nextButton},
-                                     [this] { return workshop::snapshot({this}); });
+                                     [this] { return workshop::renderSnapshot({this}); });
     if (!saved)
         log("Phase3_TruckDecoration: the photo \"Image_Save.png\" could not be written; nothing goes to the "
             "gallery");

@@ -6,7 +6,6 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/assets/TextureCache.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/RenderTexture.h"
@@ -61,7 +60,7 @@ void Phase3_TruckDecoration::armPainting() {
 void Phase3_TruckDecoration::paintStroke(Touch* touch) {
     if (background->getNumberOfRunningActions() == 0) {
         background->runAction(DelayTime::create(kPaintSoundGap));
-        SimpleAudioEngine::getInstance()->playEffect("color paint.mp3");
+        playEffect("color paint.mp3");
     }
     menuButton->setVisible(false);
     paintBrush->setVisible(false);

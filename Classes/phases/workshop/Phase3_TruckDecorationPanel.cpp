@@ -50,7 +50,7 @@ double praiseCooldownSeconds(uint32_t draw) { return 5.0 + 2.0 * static_cast<dou
 
 void Phase3_TruckDecoration::ShowSubPanel() {
     subPanelLayer->stopAllActions();
-    SimpleAudioEngine::getInstance()->playEffect("Panel Entry.mp3");
+    playEffect("Panel Entry.mp3");
     subPanelLayer->runAction(Sequence::create(MoveTo::create(0.5f, Vec2::ZERO), DelayTime::create(0.5f)));
     for (int c = 1; c <= kCategories; ++c)
         for (int k = 1; k <= kToolsPerCategory; ++k) {
@@ -83,7 +83,7 @@ void Phase3_TruckDecoration::NextPreviousManageMethod() {
 }
 
 void Phase3_TruckDecoration::Start_Vocal() {
-    if (isCategory(currentCategory)) SimpleAudioEngine::getInstance()->playEffect(kPrompts[currentCategory]);
+    if (isCategory(currentCategory)) playEffect(kPrompts[currentCategory]);
 }
 
 std::string Phase3_TruckDecoration::partPicture(int part, int item) {
@@ -128,12 +128,12 @@ void Phase3_TruckDecoration::completePhase() {
         EaseBackOut::create(ScaleTo::create(0.5f, ScreenScaleX(), ScreenScaleY() * BTN_ScaleY)));
     scheduleOnce(&Phase3_TruckDecoration::DocheckList, 0.5f);
     log("level complete");
-    SimpleAudioEngine::getInstance()->playEffect("Wow truck look so beautiful.mp3");
+    playEffect("Wow truck look so beautiful.mp3");
     if (P3_prtcl[3]) P3_prtcl[3]->ResetParticle(true, design({384, 512}), 0.1f, true);
 }
 
 void Phase3_TruckDecoration::Appreciation() {
     auto* audio = SimpleAudioEngine::getInstance();
     audio->stopEffect(storyVoiceId);
-    audio->playEffect(kPraise[arc4random() % kPraise.size()]);
+    playEffect(kPraise[arc4random() % kPraise.size()]);
 }

@@ -93,7 +93,7 @@ void Phase3_TruckDecoration::subPanelButtonsStep() {
     ScaleInOutEffectOnce(subPanelCloseButton);
     currentPage = 1;
     subPanelLayer->stopAllActions();
-    SimpleAudioEngine::getInstance()->playEffect("Panel Exit.mp3");
+    playEffect("Panel Exit.mp3");
     subPanelLayer->runAction(Sequence::create(MoveTo::create(0.5f, {0.f, -500.f}), DelayTime::create(0.5f)));
     Touch_Disable();
     scheduleOnce(&Phase3_TruckDecoration::Touch_Enable, kPanelLockSeconds);
@@ -165,10 +165,9 @@ void Phase3_TruckDecoration::mainPanelStep() {
 }
 
 void Phase3_TruckDecoration::menuAndNextStep() {
-    auto* audio = SimpleAudioEngine::getInstance();
     if (menuButton->getBoundingBox().containsPoint(touchPoint) && checkListLayer->getScaleX() == 0.f) {
         if (storyLayer) storyLayer->stopAllActions();
-        audio->stopAllEffects();
+        stopAllEffects();
         saveTruckForFinalScene();
         // A lock timer still pending must not reopen input during the fade.
         unschedule(&Phase3_TruckDecoration::Touch_Enable);
@@ -180,7 +179,7 @@ void Phase3_TruckDecoration::menuAndNextStep() {
         saveTruckForFinalScene();
         unschedule(&Phase3_TruckDecoration::Touch_Enable);
         Touch_Disable();
-        audio->stopAllEffects();
+        stopAllEffects();
         TapSound();
         ScaleInOutEffectOnce(nextButton);
         scheduleOnce(&Phase3_TruckDecoration::NextRedirect, kLeaveDelay);

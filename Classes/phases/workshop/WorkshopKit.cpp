@@ -2,7 +2,6 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/assets/TextureCache.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/RenderTexture.h"
@@ -80,7 +79,7 @@ void slideStoryOutAfter(Layer* card, float delay) {
 }
 
 void slideStoryOutNow(Layer* card) {
-    SimpleAudioEngine::getInstance()->playEffect("Panel Exit.mp3");
+    playEffect("Panel Exit.mp3");
     card->runAction(EaseElasticInOut::create(MoveTo::create(1.0f, storyOffLeft()), 1.0f));
 }
 
@@ -143,7 +142,7 @@ RenderTexture* windowTexture() {
     return texture;
 }
 
-RenderTexture* snapshot(std::initializer_list<Node*> nodes) {
+RenderTexture* renderSnapshot(std::initializer_list<Node*> nodes) {
     RenderTexture* shot = windowTexture();
     if (!shot) return nullptr;
     shot->begin();
@@ -160,14 +159,12 @@ void openPhotoPopup(Layer* popup) {
 bool takeCameraShot(Sprite* cameraButton, const std::function<RenderTexture*()>& draw) {
     ScaleInOutEffectOnce(cameraButton);
     purgeTextureCache();
-    SimpleAudioEngine::getInstance()->playEffect("Camera Click.mp3");
+    playEffect("Camera Click.mp3");
     RenderTexture* shot = draw();
     return shot && shot->saveToFile("Image_Save_A.png", false);
 }
 
-void playPhotoPraise() {
-    SimpleAudioEngine::getInstance()->playEffect(kPhotoPraise[arc4random() % kPhotoPraise.size()]);
-}
+void playPhotoPraise() { playEffect(kPhotoPraise[arc4random() % kPhotoPraise.size()]); }
 
 bool savePhotoToGallery(const PhotoSave& parts, const std::function<RenderTexture*()>& draw) {
     const float sx = ScreenScaleX(), sy = ScreenScaleY();

@@ -95,7 +95,7 @@ void purgeTextureCache();
 engine::RenderTexture* windowTexture();
 // A window-size picture drawn from `nodes` in order; null when the texture
 // cannot be made.
-engine::RenderTexture* snapshot(std::initializer_list<engine::Node*> nodes);
+engine::RenderTexture* renderSnapshot(std::initializer_list<engine::Node*> nodes);
 // The photo popup grows to the window's scale after a 0.2 s pause.
 void openPhotoPopup(engine::Layer* popup);
 // The camera button's bump and "Camera Click.mp3", then `draw` makes the

@@ -1,4 +1,4 @@
-#include "frame/GameApplication.h"
+#include "start/GameApplication.h"
 
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/sched/Director.h"
@@ -10,6 +10,7 @@
 #include "host/demoClass.h"
 #include "kit/SkeletonDataCache.h"
 #include "kit/SplashActivity.h"
+#include "start/RoadWiring.h"
 
 using namespace engine;
 
@@ -50,6 +51,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     view->setDesignResolutionSize(768, 1024, ResolutionPolicy::EXACT_FIT);
     director->setProjection(Director::Projection::_2D);
 
+    wireRoad();
     director->runWithScene(SplashActivity::createScene());
     return true;
 }

@@ -2,7 +2,8 @@
 
 #include "engine/platform/Random.h"
 
-// The random draws of the two menu scenes' idle animations.
+// Random durations and factors for idle animations (the menus' pauses,
+// pulses and crossings).
 
 // Uniform in [0, 1], from the game's one random source.
 inline float randomUnit() { return static_cast<float>(static_cast<double>(arc4random()) / 4294967295.0); }
