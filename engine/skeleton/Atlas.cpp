@@ -262,7 +262,7 @@ bool Atlas::parse(const std::string& text, const std::string& folder, const std:
         if (result == KeyResult::BadValue) return bad("bad value for \"" + std::string(key) + "\"");
         if (result == KeyResult::UnknownKey)
             warn(lineNo, line,
-                 "unknown key \"" + std::string(key) + "\" ignored (" +
+                 "unknown key \"" + std::string(key) + "\", line skipped (" +
                      (region ? "region \"" + region->name + "\"" : "page \"" + page->name + "\"") + ")");
     }
     closeRegion();

@@ -281,7 +281,7 @@ TEST_F(SkeletonTest, DamagedAtlasLinesAreNamedAndSkipped) {
     } cases[] = {
         {"  size: 10, 10",
          "  3ize: 10, 10",
-         {{"line 17 (\"3ize: 10, 10\")", "unknown key \"3ize\"", "ignored"},
+         {{"line 17 (\"3ize: 10, 10\")", "unknown key \"3ize\"", "line skipped"},
           {"line 14 (\"hand\")", "no \"size\"", "skipped"}},
          false},
         {"  xy: 20, 0",
