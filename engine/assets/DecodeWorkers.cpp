@@ -6,6 +6,31 @@
 
 namespace engine {
 
+namespace {
+
+// The test hooks; `hooksSet` keeps the lock off every decode when there are none.
+std::atomic<bool> hooksSet{false};
+std::mutex hooksMutex;
+PictureDecode::Hooks hooks;
+
+void callHook(std::function<void(int, int)> PictureDecode::Hooks::*which, int width, int height) {
+    if (!hooksSet.load(std::memory_order_acquire)) return;
+    std::function<void(int, int)> hook;
+    {
+        std::lock_guard<std::mutex> lock(hooksMutex);
+        hook = hooks.*which;
+    }
+    if (hook) hook(width, height);
+}
+
+}  // namespace
+
+void PictureDecode::setHooks(Hooks newHooks) {
+    std::lock_guard<std::mutex> lock(hooksMutex);
+    hooks = std::move(newHooks);
+    hooksSet.store(hooks.decoding || hooks.waiting, std::memory_order_release);
+}
+
 PictureDecode::PictureDecode(std::vector<unsigned char> png, int width, int height, cairo_surface_t* surface)
     : png_(std::move(png)), width_(width), height_(height), surface_(surface) {}
 
@@ -22,6 +47,7 @@ bool PictureDecode::runIfUnclaimed() {
 
 void PictureDecode::finish() {
     if (runIfUnclaimed()) return;
+    callHook(&Hooks::waiting, width_, height_);
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return state_.load(std::memory_order_acquire) == kDone; });
 }
@@ -32,6 +58,7 @@ void PictureDecode::cancel() {
 }
 
 void PictureDecode::run() {
+    callHook(&Hooks::decoding, width_, height_);
     if (!decodePngToArgb(png_.data(), png_.size(), width_, height_,
                          reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)),
                          cairo_image_surface_get_stride(surface_), error_) &&

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,17 @@ public:
     // caller takes the reference), and why the decode failed (empty if not).
     cairo_surface_t* takeSurface();
     const std::string& error() const { return error_; }
+
+    // A seam for tests that need a decode held half-way: `decoding` is called
+    // on the thread that claimed a decode, before it reads the file, and
+    // `waiting` on a thread that is about to wait for a decode another thread
+    // runs. Each gets the picture's size, to tell a test's pictures apart.
+    // Empty functions (the default) are not called.
+    struct Hooks {
+        std::function<void(int width, int height)> decoding;
+        std::function<void(int width, int height)> waiting;
+    };
+    static void setHooks(Hooks hooks);
 
 private:
     enum : int { kQueued, kRunning, kDone };

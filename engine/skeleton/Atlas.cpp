@@ -6,6 +6,7 @@
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/assets/TextureCache.h"
+#include "engine/base/Log.h"
 
 namespace engine::spine {
 
@@ -51,10 +52,16 @@ bool parseRotate(std::string_view value, bool& rotate) {
     return false;
 }
 
-bool applyPageKey(AtlasPage& page, std::string_view key, std::string_view value) {
+// What became of a "key: value" line: taken, a value that cannot be read (the
+// atlas fails), or a key this reader does not know (the line is skipped).
+enum class KeyResult { Taken, BadValue, UnknownKey };
+
+KeyResult taken(bool ok) { return ok ? KeyResult::Taken : KeyResult::BadValue; }
+
+KeyResult applyPageKey(AtlasPage& page, std::string_view key, std::string_view value) {
     if (key == "size") {
         int wh[2];
-        if (!parseInts(value, 2, wh) || wh[0] < 0 || wh[1] < 0) return false;
+        if (!parseInts(value, 2, wh) || wh[0] < 0 || wh[1] < 0) return KeyResult::BadValue;
         page.width = wh[0], page.height = wh[1];
     } else if (key == "format") {
         page.format = std::string(value);
@@ -64,38 +71,51 @@ bool applyPageKey(AtlasPage& page, std::string_view key, std::string_view value)
     } else if (key == "repeat") {
         page.repeatX = value.find('x') != std::string_view::npos;
         page.repeatY = value.find('y') != std::string_view::npos;
+    } else if (key != "pma" && key != "scale") {  // later formats' keys change nothing here
+        return KeyResult::UnknownKey;
     }
-    return true;  // keys of later formats (pma, scale) change nothing here
+    return KeyResult::Taken;
 }
 
-bool applyRegionKey(AtlasRegion& region, std::string_view key, std::string_view value, bool& hasOrig) {
+// Which of the fields that place a region in its page were read.
+struct RegionFields {
+    bool xy = false, size = false, orig = false;
+};
+
+KeyResult applyRegionKey(AtlasRegion& region, std::string_view key, std::string_view value,
+                         RegionFields& seen) {
     int v[4];
-    if (key == "rotate") return parseRotate(value, region.rotate);
+    if (key == "rotate") return taken(parseRotate(value, region.rotate));
     if (key == "xy") {
-        if (!parseInts(value, 2, v)) return false;
+        if (!parseInts(value, 2, v)) return KeyResult::BadValue;
         region.x = v[0], region.y = v[1];
+        seen.xy = true;
     } else if (key == "size") {
-        if (!parseInts(value, 2, v) || v[0] < 0 || v[1] < 0) return false;
+        if (!parseInts(value, 2, v) || v[0] < 0 || v[1] < 0) return KeyResult::BadValue;
         region.width = v[0], region.height = v[1];
+        seen.size = true;
     } else if (key == "bounds") {
-        if (!parseInts(value, 4, v) || v[2] < 0 || v[3] < 0) return false;
+        if (!parseInts(value, 4, v) || v[2] < 0 || v[3] < 0) return KeyResult::BadValue;
         region.x = v[0], region.y = v[1], region.width = v[2], region.height = v[3];
+        seen.xy = seen.size = true;
     } else if (key == "orig") {
-        if (!parseInts(value, 2, v) || v[0] < 0 || v[1] < 0) return false;
+        if (!parseInts(value, 2, v) || v[0] < 0 || v[1] < 0) return KeyResult::BadValue;
         region.originalWidth = v[0], region.originalHeight = v[1];
-        hasOrig = true;
+        seen.orig = true;
     } else if (key == "offset") {
-        if (!parseInts(value, 2, v)) return false;
+        if (!parseInts(value, 2, v)) return KeyResult::BadValue;
         region.offsetX = v[0], region.offsetY = v[1];
     } else if (key == "offsets") {
-        if (!parseInts(value, 4, v) || v[2] < 0 || v[3] < 0) return false;
+        if (!parseInts(value, 4, v) || v[2] < 0 || v[3] < 0) return KeyResult::BadValue;
         region.offsetX = v[0], region.offsetY = v[1], region.originalWidth = v[2],
         region.originalHeight = v[3];
-        hasOrig = true;
+        seen.orig = true;
     } else if (key == "index") {
-        if (!parseInt(value, region.index)) return false;
+        if (!parseInt(value, region.index)) return KeyResult::BadValue;
+    } else if (key != "split" && key != "pad") {  // nine-patch data, not used
+        return KeyResult::UnknownKey;
     }
-    return true;  // split and pad (nine-patch data) are not used
+    return KeyResult::Taken;
 }
 
 void finishRegion(AtlasRegion& r, bool hasOrig) {
@@ -149,7 +169,7 @@ std::unique_ptr<Atlas> Atlas::createFromFile(const std::string& file, std::strin
     std::string folder = slash == std::string::npos ? "" : file.substr(0, slash + 1);
     std::unique_ptr<Atlas> atlas(new Atlas());
     std::string why;
-    if (!atlas->parse(text, folder, why)) return fail(why);
+    if (!atlas->parse(text, folder, "Atlas \"" + file + "\"", why)) return fail(why);
     atlas->loadTextures();
     return atlas;
 }
@@ -158,21 +178,42 @@ std::unique_ptr<Atlas> Atlas::createFromText(const std::string& text, const std:
                                              std::string* error) {
     std::unique_ptr<Atlas> atlas(new Atlas());
     std::string why;
-    if (!atlas->parse(text, folder, why)) {
+    if (!atlas->parse(text, folder, "Atlas", why)) {
         if (error) *error = "Atlas: " + why;
         return nullptr;
     }
     return atlas;
 }
 
-bool Atlas::parse(const std::string& text, const std::string& folder, std::string& error) {
+bool Atlas::parse(const std::string& text, const std::string& folder, const std::string& source,
+                  std::string& error) {
     AtlasPage* page = nullptr;
     AtlasRegion* region = nullptr;
-    bool hasOrig = false;
+    RegionFields seen;
+    int regionLineNo = 0;
+    std::string regionLine;
+    // A damaged line is named, cut short: a fuzzed one may be megabytes long.
+    auto warn = [&](int lineNo, std::string_view line, const std::string& what) {
+        constexpr size_t kShown = 80;
+        std::string shown(line.substr(0, kShown));
+        if (line.size() > kShown) shown += "...";
+        logWarning("%s: line %d (\"%s\"): %s", source.c_str(), lineNo, shown.c_str(), what.c_str());
+    };
     auto closeRegion = [&] {
-        if (region) finishRegion(*region, hasOrig);
+        if (region && (!seen.xy || !seen.size)) {
+            // Without its corner or its size a region would sample some other
+            // part of the page: better missing (and named) than drawn wrong.
+            const char* missing = !seen.xy && !seen.size ? "\"xy\" nor \"size\""
+                                  : !seen.xy             ? "\"xy\""
+                                                         : "\"size\"";
+            warn(regionLineNo, regionLine,
+                 "region \"" + region->name + "\" has no " + missing + ", so it cannot be placed; skipped");
+            regions_.pop_back();
+        } else if (region) {
+            finishRegion(*region, seen.orig);
+        }
         region = nullptr;
-        hasOrig = false;
+        seen = RegionFields{};
     };
 
     std::string_view all(text);
@@ -207,6 +248,8 @@ bool Atlas::parse(const std::string& text, const std::string& folder, std::strin
                 r->name = std::string(line);
                 r->page = page;
                 region = r.get();
+                regionLineNo = lineNo;
+                regionLine = std::string(line);
                 regions_.push_back(std::move(r));
             }
             continue;
@@ -214,8 +257,13 @@ bool Atlas::parse(const std::string& text, const std::string& folder, std::strin
         std::string_view key = trim(line.substr(0, colon));
         std::string_view value = trim(line.substr(colon + 1));
         if (!page) return bad("a value outside any page");
-        bool ok = region ? applyRegionKey(*region, key, value, hasOrig) : applyPageKey(*page, key, value);
-        if (!ok) return bad("bad value for \"" + std::string(key) + "\"");
+        KeyResult result =
+            region ? applyRegionKey(*region, key, value, seen) : applyPageKey(*page, key, value);
+        if (result == KeyResult::BadValue) return bad("bad value for \"" + std::string(key) + "\"");
+        if (result == KeyResult::UnknownKey)
+            warn(lineNo, line,
+                 "unknown key \"" + std::string(key) + "\", line skipped (" +
+                     (region ? "region \"" + region->name + "\"" : "page \"" + page->name + "\"") + ")");
     }
     closeRegion();
     if (pages_.empty()) {

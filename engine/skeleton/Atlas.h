@@ -44,7 +44,8 @@ struct AtlasRegion {
 // The text atlas format: pages separated by blank lines; a page is its file
 // name, then "key: value" lines (size, format, filter, repeat), then regions,
 // each a name line followed by indented "key: value" lines (rotate, xy, size,
-// orig, offset, index). Unknown keys are skipped.
+// orig, offset, index). A key this reader does not know is skipped, and a
+// region without its corner or size is left out, each with a warning line.
 class Atlas {
 public:
     ~Atlas();
@@ -76,7 +77,9 @@ public:
 
 private:
     Atlas() = default;
-    bool parse(const std::string& text, const std::string& folder, std::string& error);
+    // `source` starts the warning lines about lines skipped ("Atlas \"file\"").
+    bool parse(const std::string& text, const std::string& folder, const std::string& source,
+               std::string& error);
 
     std::vector<std::unique_ptr<AtlasPage>> pages_;
     std::vector<std::unique_ptr<AtlasRegion>> regions_;

@@ -10,6 +10,7 @@
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "engine/assets/TextureCache.h"
+#include "engine/base/Log.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -265,6 +266,89 @@ TEST_F(SkeletonTest, MalformedAtlasesFailWithAReason) {
     std::string error;
     EXPECT_EQ(Atlas::createFromFile("missing.atlas", &error), nullptr);
     EXPECT_NE(error.find("missing.atlas"), std::string::npos);
+}
+
+// One damaged line of a good atlas: a key the reader does not know is
+// skipped, and a region left without its corner or size is left out rather
+// than drawn from some other part of the page; each is one warning naming the
+// atlas and the line. The atlas itself still loads, with its other regions.
+TEST_F(SkeletonTest, DamagedAtlasLinesAreNamedAndSkipped) {
+    struct Case {
+        const char* good;                                // a line of the fixture atlas
+        const char* broken;                              // what it became
+        std::vector<std::vector<std::string>> warnings;  // the texts of each line, in order
+        bool handKept;
+    } cases[] = {
+        {"  size: 10, 10",
+         "  3ize: 10, 10",
+         {{"line 17 (\"3ize: 10, 10\")", "unknown key \"3ize\"", "line skipped"},
+          {"line 14 (\"hand\")", "no \"size\"", "skipped"}},
+         false},
+        {"  xy: 20, 0",
+         "  yx: 20, 0",
+         {{"line 16 (\"yx: 20, 0\")", "unknown key \"yx\""}, {"line 14 (\"hand\")", "no \"xy\"", "skipped"}},
+         false},
+        // Its colon lost, a line reads as the name of a region of its own.
+        {"  size: 10, 10",
+         "  size 10, 10",
+         {{"line 14 (\"hand\")", "no \"size\"", "skipped"},
+          {"line 17 (\"size 10, 10\")", "no \"xy\" nor \"size\"", "skipped"}},
+         false},
+        // Fields with a default: the region is placed all the same.
+        {"  orig: 10, 10", "  oirg: 10, 10", {{"line 18 (\"oirg: 10, 10\")", "unknown key \"oirg\""}}, true},
+        {"  index: -1\nhand",
+         "  !ndex: -1\nhand",
+         {{"line 13 (\"!ndex: -1\")", "unknown key \"!ndex\""}},
+         true},
+        {"filter: Linear,Linear",
+         "fi1ter: Linear,Linear",
+         {{"line 5 (\"fi1ter: Linear,Linear\")", "unknown key \"fi1ter\"", "page \"fixture.png\""}},
+         true},
+    };
+    std::vector<std::pair<std::string, LogLevel>> lines;
+    const int sink = addLogSink([&](const std::string& l, LogLevel level) {
+        if (l.find("damaged.atlas") != std::string::npos) lines.emplace_back(l, level);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.broken);
+        std::string text = kAtlas;
+        const size_t at = text.find(c.good);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.good).size(), c.broken);
+        files.asset("damaged.atlas", text);
+        lines.clear();
+        std::string error;
+        auto damaged = Atlas::createFromFile("damaged.atlas", &error);
+        ASSERT_TRUE(damaged) << error;
+        ASSERT_EQ(lines.size(), c.warnings.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].second, LogLevel::Warning) << lines[i].first;
+            for (const std::string& part : c.warnings[i])
+                EXPECT_NE(lines[i].first.find(part), std::string::npos)
+                    << lines[i].first << "\nwant: " << part;
+        }
+        AtlasRegion* hand = damaged->findRegion("hand");
+        EXPECT_EQ(hand != nullptr, c.handKept);
+        if (hand) {
+            EXPECT_EQ(hand->originalWidth, 10);
+            EXPECT_FLOAT_EQ(hand->u, 20.f / 64.f);
+            EXPECT_FLOAT_EQ(hand->v2, 10.f / 64.f);
+        }
+        ASSERT_TRUE(damaged->findRegion("torso"));
+        EXPECT_FLOAT_EQ(damaged->findRegion("torso")->u2, 20.f / 64.f);
+        ASSERT_TRUE(damaged->findRegion("packed"));
+    }
+    // Later layouts leave out what has a default and place regions by bounds:
+    // nothing to say about them.
+    files.asset("damaged.atlas",
+                "page.png\nsize: 8,8\npma: true\nr\n  bounds: 2, 2, 4, 4\n  split: 1, 1, 1, 1\n");
+    lines.clear();
+    auto later = Atlas::createFromFile("damaged.atlas");
+    ASSERT_TRUE(later);
+    ASSERT_TRUE(later->findRegion("r"));
+    EXPECT_EQ(later->findRegion("r")->originalWidth, 4);
+    EXPECT_TRUE(lines.empty()) << lines[0].first;
+    removeLogSink(sink);
 }
 
 // --- skeleton data -----------------------------------------------------------
@@ -907,6 +991,7 @@ TEST(SkeletonAssets, TheGamesSkeletonsLoad) {
     auto& fu = FileUtils::getInstance();
     auto oldPaths = fu.getSearchPaths();
     fu.setSearchPaths({dir});
+    LogCapture logs;
     for (const char* name : {"Ice_cream_Girl", "Boy", "1", "Main", "Girl_Run"}) {
         std::string error;
         auto atlas = Atlas::createFromFile(std::string(name) + ".atlas", &error);
@@ -920,6 +1005,7 @@ TEST(SkeletonAssets, TheGamesSkeletonsLoad) {
             EXPECT_GT(a->getDuration(), 0.f) << name << " " << a->getName();
         Skeleton skeleton(*data);
         EXPECT_GT(skeleton.getBounds().size.width, 0.f) << name;
+        EXPECT_EQ(logs.count({".atlas\""}), 0) << "the pack's atlases have no damaged lines";
     }
     fu.setSearchPaths(oldPaths);
 }

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 #include "engine/actions/Animate.h"
+#include "engine/assets/DecodeWorkers.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "engine/assets/TextureCache.h"
@@ -30,6 +37,47 @@ protected:
 void step(int frames) {
     for (int i = 0; i < frames; ++i) Director::getInstance()->mainLoop(1.f / 60.f);
 }
+
+// What a test's decode hooks share with it, under one lock. The hooks hold it
+// too, so that a worker still in one after a failed test finds it alive.
+struct DecodeGate {
+    std::mutex m;
+    std::condition_variable changed;
+    bool released = false;  // held decodes may go on
+
+    template <class Done>
+    void waitFor(Done done) {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, done);
+    }
+    template <class Change>
+    void update(Change change) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            change();
+        }
+        changed.notify_all();
+    }
+};
+
+// Installs decode hooks for one test and takes them out after it, letting
+// every held decode go first and then waiting for the test's second thread,
+// if any: no worker stays held once the test is over, failed or not.
+struct DecodeHooksScope {
+    std::shared_ptr<DecodeGate> gate;
+    std::thread other;
+    DecodeHooksScope(std::shared_ptr<DecodeGate> g, PictureDecode::Hooks hooks) : gate(std::move(g)) {
+        PictureDecode::setHooks(std::move(hooks));
+    }
+    void release() {
+        gate->update([&] { gate->released = true; });
+        if (other.joinable()) other.join();
+    }
+    ~DecodeHooksScope() {
+        release();
+        PictureDecode::setHooks({});
+    }
+};
 
 }  // namespace
 
@@ -209,6 +257,111 @@ TEST_F(TextureTest, PurgingTexturesWhoseDecodesAreUnderWayKeepsTheHeldOnes) {
     ASSERT_NE(again, nullptr);
     Texture2D::finishPendingDecodes();
     EXPECT_EQ(again->getPixel(100, 100), GREEN);
+}
+
+// Pixels asked for while a worker is decoding them: the asking thread waits
+// for that decode, it does not take the surface half filled, and then has
+// exactly the picture decoded at once.
+TEST_F(TextureTest, PixelsAskedForDuringAWorkerDecodeWaitForIt) {
+    constexpr int kW = 37, kH = 23;  // a size no other picture has
+    files.asset("held.png", png(kW, kH, [](int x, int y) {
+                    return Color4B(static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 11), 60, 255);
+                }));
+    struct Gate : DecodeGate {
+        bool held = false, waiting = false, returned = false;
+        std::thread::id decoder;
+        cairo_surface_t* surface = nullptr;
+    };
+    auto gate = std::make_shared<Gate>();
+    DecodeHooksScope hooks(gate, {
+                                     [gate](int w, int h) {
+                                         if (w != kW || h != kH) return;
+                                         gate->update([&] {
+                                             gate->held = true;
+                                             gate->decoder = std::this_thread::get_id();
+                                         });
+                                         gate->waitFor([&] { return gate->released; });
+                                     },
+                                     [gate](int w, int h) {
+                                         if (w == kW && h == kH) gate->update([&] { gate->waiting = true; });
+                                     },
+                                 });
+
+    Texture2D* texture = TextureCache::getInstance()->addImage("held.png");
+    ASSERT_NE(texture, nullptr);
+    Texture2D::decodePending();
+    Texture2D::decodePending();  // now queued for the workers
+    gate->waitFor([&] { return gate->held; });
+    EXPECT_NE(gate->decoder, std::this_thread::get_id()) << "held on a worker";
+
+    hooks.other = std::thread([gate, texture] {
+        cairo_surface_t* s = texture->getSurface();
+        gate->update([&] {
+            gate->surface = s;
+            gate->returned = true;
+        });
+    });
+    // Either it starts waiting for the worker, and then cannot return before
+    // the worker goes on, or it returns without waiting.
+    gate->waitFor([&] { return gate->waiting || gate->returned; });
+    EXPECT_FALSE(gate->returned) << "getSurface returned while its decode was still held";
+    hooks.release();
+    ASSERT_NE(gate->surface, nullptr);
+    EXPECT_FALSE(texture->isDecodePending());
+    RefPtr<Image> atOnce(Image::create());
+    ASSERT_TRUE(atOnce->initWithImageFile("held.png"));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(texture->getPixel(x, y), atOnce->getPixel(x, y)) << x << "," << y;
+}
+
+// Pictures of one size, each its own colour, decoded side by side on every
+// worker: each texture ends up with its own file's pixels, whichever thread
+// decoded it and in whatever order they are asked for.
+TEST_F(TextureTest, SameSizePicturesDecodedTogetherKeepTheirOwnPixels) {
+    constexpr int kPictures = 24, kSide = 19;
+    auto colourOf = [](int i) {
+        return Color4B(static_cast<uint8_t>(40 + i * 9), static_cast<uint8_t>(250 - i * 7),
+                       static_cast<uint8_t>((i * 53) % 256), 255);
+    };
+    auto nameOf = [](int i) { return "same" + std::to_string(i) + ".png"; };
+    for (int i = 0; i < kPictures; ++i)
+        files.asset(nameOf(i),
+                    png(kSide, kSide, [&](int x, int) { return x == i % kSide ? WHITE : colourOf(i); }));
+
+    // The first decodes the workers claim wait for one another, so that as
+    // many run at once as there are workers.
+    struct Gate : DecodeGate {
+        int inside = 0;
+    };
+    auto gate = std::make_shared<Gate>();
+    const int together = static_cast<int>(std::min<unsigned>(DecodeWorkers::shared()->count(), kPictures));
+    const std::thread::id mainThread = std::this_thread::get_id();
+    DecodeHooksScope hooks(gate,
+                           {[gate, together, mainThread](int w, int h) {
+                                if (w != kSide || h != kSide || std::this_thread::get_id() == mainThread)
+                                    return;
+                                gate->update([&] { ++gate->inside; });
+                                gate->waitFor([&] { return gate->released || gate->inside >= together; });
+                            },
+                            {}});
+
+    TextureCache* cache = TextureCache::getInstance();
+    std::vector<Texture2D*> textures;
+    for (int i = 0; i < kPictures; ++i) {
+        textures.push_back(cache->addImage(nameOf(i)));
+        ASSERT_NE(textures.back(), nullptr);
+    }
+    Texture2D::decodePending();
+    Texture2D::decodePending();
+    gate->waitFor([&] { return gate->inside >= together; });
+    // Last loaded first: those still queued decode here, the rest are the workers'.
+    for (int i = kPictures - 1; i >= 0; --i) {
+        SCOPED_TRACE(nameOf(i));
+        for (int x = 0; x < kSide; ++x)
+            for (int y = 0; y < kSide; y += 6)
+                ASSERT_EQ(textures[i]->getPixel(x, y), x == i % kSide ? WHITE : colourOf(i)) << x << "," << y;
+    }
 }
 
 TEST_F(TextureTest, CacheReadsAFileOnceUntilItIsPurged) {

@@ -87,6 +87,7 @@ TEST_F(CatchPlayTest, ItemsComeEveryHalfSecondFromThreeSecondsAndTagsRunOnAcross
 
     inRound(23.5);
     const int firstRound = game()->spawnCount;
+    ASSERT_TRUE(game()->popupOpen() && game()->resultReplayButton) << "the round's result popup is not up";
     tapAt(menus_test::centreOnScreen(game()->resultReplayButton));
     stepUntil(harness.now(), 3.0 + kFrame);
     EXPECT_EQ(game()->spawnCount, firstRound + 1);
@@ -226,6 +227,7 @@ TEST_F(CatchPlayTest, TheRoundStartPutsTheGirlAndTheRoundBackButKeepsTheTags) {
     for (int n = 0; n < 3; ++n) catchOne(kChiliInZone);
     harness.step(0.5);
     const int spawned = game()->spawnCount;
+    ASSERT_TRUE(game()->popupOpen() && game()->resultReplayButton) << "the round's result popup is not up";
     tapAt(menus_test::centreOnScreen(game()->resultReplayButton));
     const double replay = harness.now();
 

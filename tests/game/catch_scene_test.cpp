@@ -183,6 +183,7 @@ TEST_F(CatchSceneTest, AnItemStillFallingWhenTheNextRoundStartsCanBeCaughtInIt) 
     setRandomSequence({catch_test::kIngredientInZone});
     game()->fruitGenrate();
     setRandomSequence({kIngredientAside});
+    ASSERT_TRUE(game()->popupOpen() && game()->resultReplayButton) << "the round's result popup is not up";
     const double replay = tapAt(centreOnScreen(game()->resultReplayButton));
     stepUntil(replay, 2.5 - kFrame);
     EXPECT_EQ(game()->score, 0);

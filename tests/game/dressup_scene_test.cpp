@@ -70,18 +70,18 @@ protected:
         return n;
     }
 
-    // The pixel at a window point (y up) of "Image_Save.png" and of the scene as it is drawn now.
-    Color4B filePixel(const Vec2& p) const {
-        Image* image = Image::create();
-        image->retain();
-        EXPECT_TRUE(image->initWithImageFile(harness.writablePath() + "/Image_Save.png"));
-        const int w = image->getWidth();
-        const int row = image->getHeight() - 1 - static_cast<int>(p.y);
-        const unsigned char* px =
-            image->getData() + (static_cast<size_t>(row) * w + static_cast<int>(p.x)) * 4;
-        const Color4B c(px[0], px[1], px[2], px[3]);
-        image->release();
-        return c;
+    // "Image_Save.png" as the game wrote it; null unless it reads as a picture
+    // of the window, so that a test stops there rather than read past it.
+    RefPtr<Image> savedPhoto() const {
+        RefPtr<Image> image(Image::create());
+        if (!image->initWithImageFile(harness.writablePath() + "/Image_Save.png") ||
+            image->getWidth() != 768 || image->getHeight() != 1024)
+            return {};
+        return image;
+    }
+    // The pixel at a window point (y up) of a saved picture and of the scene as it is drawn now.
+    static Color4B filePixel(const Image& saved, const Vec2& p) {
+        return saved.getPixel(static_cast<int>(p.x), 1023 - static_cast<int>(p.y));
     }
     Color4B livePixel(const Vec2& p) const {
         auto* live = RenderTexture::create(768, 1024);
@@ -222,9 +222,11 @@ TEST_F(DressupSceneTest, TheCameraPhotographsTheGirlWithoutButtonsAndPopsThePhot
     EXPECT_EQ(filesWritten("Image_Save.png", t), 0);
     stepUntil(t, 0.21);
     ASSERT_EQ(filesWritten("Image_Save.png", t), 1);
-    EXPECT_FALSE(same(filePixel({70, 950}), menuLive));
-    EXPECT_FALSE(same(filePixel({701, 965}), nextLive));
-    EXPECT_FALSE(same(filePixel({685, 745}), panelLive));
+    const RefPtr<Image> saved = savedPhoto();
+    ASSERT_TRUE(saved) << "the photo does not read as a picture of the window";
+    EXPECT_FALSE(same(filePixel(*saved, {70, 950}), menuLive));
+    EXPECT_FALSE(same(filePixel(*saved, {701, 965}), nextLive));
+    EXPECT_FALSE(same(filePixel(*saved, {685, 745}), panelLive));
     for (const Node* n :
          {static_cast<const Node*>(scene()->cameraButton), static_cast<const Node*>(scene()->menuButton),
           static_cast<const Node*>(scene()->mainPanelLayer),
@@ -312,7 +314,9 @@ TEST_F(DressupSceneTest, TheSavedPictureShowsThePhotoEnlargedOverTheScene) {
     ASSERT_FALSE(boxHolds(scene()->photoHolder, margin));
     const Color4B open = livePixel(margin);
     tapNode(scene()->saveButton);
-    EXPECT_FALSE(same(filePixel(margin), open));
+    const RefPtr<Image> saved = savedPhoto();
+    ASSERT_TRUE(saved) << "the saved picture does not read as a picture of the window";
+    EXPECT_FALSE(same(filePixel(*saved, margin), open));
 }
 
 TEST_F(DressupSceneTest, AFailedSaveKeepsTheGalleryOutAndRestoresTheScene) {
@@ -393,7 +397,7 @@ TEST_F(DressupSceneTest, NextAnswersOnlyOnceShownAndLeadsToTheTruckThroughThePha
         stepUntil(t, 0.6);
         EXPECT_TRUE(harness.logged("the truck-cleaning phase is not built yet"));
         EXPECT_TRUE(gateOpen());
-        EXPECT_NE(scene(), nullptr);
+        ASSERT_NE(scene(), nullptr) << "the scene must stay for the next tap";
     }
     PhaseRow probe(2, &buildTruckProbe);
     const double t = tapNode(scene()->nextButton);
@@ -417,10 +421,12 @@ TEST_F(DressupSceneTest, TheBackKeyClosesTheCardThenThePopupThenLeavesOncePerPre
 
     const double t = photo();
     stepUntil(t, 1.3);
+    // Without a popup to close, the key would leave the scene.
+    ASSERT_GT(scene()->photoPopupLayer->getScaleX(), 0.f) << "the photo popup is not popping in";
     harness.key(EventKeyboard::KeyCode::KEY_TAB);
     stepUntil(t, 2.1);
+    ASSERT_NE(scene(), nullptr);
     EXPECT_EQ(scene()->photoPopupLayer->getScaleX(), 0.f);
-    EXPECT_NE(scene(), nullptr);
 
     harness.step(0.5);
     const double leave = harness.now();

@@ -37,11 +37,12 @@ protected:
     // A folder in the file's place makes its write fail, even for root.
     void blockFile(const std::string& name) { std::filesystem::create_directories(writable(name)); }
 
-    // A camera shot whose popup has grown to full size.
-    double shotWithPopupOpen() {
+    // A camera shot whose popup has grown to full size; a fatal failure when
+    // it has not (the popup's buttons and keys would act on the scene under it).
+    void shotWithPopupOpen() {
         const double t = tapNode(scene()->cameraButton);
         stepUntil(t, 1.5);
-        return t;
+        ASSERT_FLOAT_EQ(scene()->photoPopupLayer->getScaleX(), 1.f) << "the photo popup did not open";
     }
     int praisesPlayed(double from) const {
         int n = 0;
@@ -167,7 +168,7 @@ TEST_F(IceCreamTouchTest, ACameraShotThatCannotBeWrittenKeepsTheOldPhotoAndThePo
 
 TEST_F(IceCreamTouchTest, TheSaveWritesThePopupEnlargedHandsItToTheGalleryAndClosesThePopup) {
     enterPastStory();
-    shotWithPopupOpen();
+    ASSERT_NO_FATAL_FAILURE(shotWithPopupOpen());
     const double t = tapNode(scene()->saveButton);
     EXPECT_EQ(filesWritten(t), (std::vector<std::string>{"Image_Save.png"}));
     EXPECT_EQ(hostCalls("SaveImageToGallery", t), 1);
@@ -195,7 +196,7 @@ TEST_F(IceCreamTouchTest, TheSaveWritesThePopupEnlargedHandsItToTheGalleryAndClo
 
 TEST_F(IceCreamTouchTest, ASaveThatCannotBeWrittenSendsNothingToTheGalleryAndRestoresThePopup) {
     enterPastStory();
-    shotWithPopupOpen();
+    ASSERT_NO_FATAL_FAILURE(shotWithPopupOpen());
     blockFile("Image_Save.png");
     const double t = tapNode(scene()->saveButton);
     EXPECT_TRUE(harness.logged("\"Image_Save.png\" could not be written"));
@@ -208,7 +209,7 @@ TEST_F(IceCreamTouchTest, ASaveThatCannotBeWrittenSendsNothingToTheGalleryAndRes
 
 TEST_F(IceCreamTouchTest, ThePhotoPopupShieldsNothingUnderIt) {
     enterPastStory();
-    shotWithPopupOpen();
+    ASSERT_NO_FATAL_FAILURE(shotWithPopupOpen());
     // The popup's close button needs it at rest; the panel under it still answers.
     tapNode(scene()->categoryButton[1]);
     EXPECT_TRUE(scene()->subPanelOpen);
@@ -244,7 +245,7 @@ TEST_F(IceCreamTouchTest, TheBackKeyClosesTheCardThenThePhotoThenLeaves) {
     EXPECT_TRUE(gateOpen());
     EXPECT_FLOAT_EQ(scene()->storyLayer->getPositionX(), -1300.f);
 
-    shotWithPopupOpen();
+    ASSERT_NO_FATAL_FAILURE(shotWithPopupOpen());
     key = harness.now();
     harness.key();
     EXPECT_FALSE(gateOpen());
