@@ -49,7 +49,7 @@ void SimpleAudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 
 std::string SimpleAudioEngine::findSound(const std::string& file, const char* what) const {
     std::string path = FileUtils::getInstance().fullPathForFilename(file);
-    if (path.empty()) log("SimpleAudioEngine: %s \"%s\" not found, nothing plays", what, file.c_str());
+    if (path.empty()) logWarning("SimpleAudioEngine: %s \"%s\" not found, nothing plays", what, file.c_str());
     return path;
 }
 

@@ -67,10 +67,11 @@ void UserDefault::load() {
     // it points to.
     std::string aside = path + ".corrupt";
     if (std::rename(path.c_str(), aside.c_str()) == 0)
-        log("UserDefault: %s %s; set aside as %s, starting empty", path.c_str(), damage.c_str(),
-            aside.c_str());
+        logWarning("UserDefault: %s %s; set aside as %s, starting empty", path.c_str(), damage.c_str(),
+                   aside.c_str());
     else
-        log("UserDefault: %s %s and could not be set aside; starting empty", path.c_str(), damage.c_str());
+        logError("UserDefault: %s %s and could not be set aside; starting empty", path.c_str(),
+                 damage.c_str());
 }
 
 const Value* UserDefault::find(const std::string& key) const {

@@ -47,7 +47,7 @@ FontCache& FontCache::getInstance() {
 FontCache::FontCache() {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
-        log("FontCache: FreeType failed to start; labels draw no text");
+        logError("FontCache: FreeType failed to start; labels draw no text");
         library = nullptr;
     }
     library_ = library;
@@ -87,7 +87,8 @@ cairo_font_face_t* FontCache::fontFromFile(const std::string& name) {
     cairo_font_face_t* face = path.empty() ? nullptr : loadPath(path, &problem);
     if (!face) {
         refused_.add(key);
-        log("FontCache: cannot load font \"%s\": %s; its labels use the default font", name.c_str(), problem);
+        logWarning("FontCache: cannot load font \"%s\": %s; its labels use the default font", name.c_str(),
+                   problem);
     }
     return face;
 }
@@ -111,7 +112,7 @@ cairo_font_face_t* FontCache::systemFont(const std::string& family) {
         FcPatternDestroy(pattern);
     }
     if (!face)
-        log("FontCache: no installed font matches \"%s\"", family.c_str());
+        logWarning("FontCache: no installed font matches \"%s\"", family.c_str());
     else
         byFamily_[family] = face;
     return face;
