@@ -335,7 +335,8 @@ int main(int argc, char** argv) {
             return usageError("--shots %s %s", shotDir.string(), why);
 
     if (!o.lang.empty() && o.lang != "en" && LanguageIDForCode(o.lang) == kEnglishID)
-        log("icetruck: --lang \"%s\" is not a language the game knows; English is used", o.lang.c_str());
+        logWarning("icetruck: --lang \"%s\" is not a language the game knows; English is used",
+                   o.lang.c_str());
 
     HarnessOptions ho;
     ho.assetDirs = {o.assets};
@@ -375,7 +376,7 @@ int main(int argc, char** argv) {
                 std::string path = (shotDir / (name + ".png")).string();
                 Director* d = Director::getInstance();
                 if (!saveSceneAsPng(d->getRunningScene(), d->getWinSize(), path))
-                    log("icetruck: could not write shot %s", path.c_str());
+                    logError("icetruck: could not write shot %s", path.c_str());
                 else
                     ++shots;
             },

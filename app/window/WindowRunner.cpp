@@ -176,7 +176,7 @@ bool runWindow(const WindowCallbacks& callbacks, const Size& designSize, const s
         }
         Canvas canvas(w, h);
         if (!screen.texture || !canvas.valid()) {
-            log("window: cannot open a %d x %d window (%s)", w, h, SDL_GetError());
+            logError("window: cannot open a %d x %d window (%s)", w, h, SDL_GetError());
         } else {
             shown = true;
             InputRouter input(callbacks, designSize.height);
