@@ -2,8 +2,8 @@
 // --headless (or a replay) it runs at a fixed 1/60 s step, plays a replay
 // script if given, and writes a trace of everything a player or the host
 // would notice. The console carries the program's own words and the game's
-// log lines that report a failure; the trace keeps every line (--verbose
-// shows them all on the console too).
+// warnings and errors; the trace keeps every line (--verbose shows them all
+// on the console too).
 
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include <system_error>
 #include <utility>
 
+#include "Console.h"
 #include "HostApp.h"
 #include "engine/base/Events.h"
 #include "engine/base/Log.h"
@@ -200,15 +201,12 @@ bool named(const char* variable) {
     return value && *value;
 }
 
-// The console shows the program's own lines and the game's failures; every
-// line still reaches the trace through its own sink.
+// The console shows what consoleShows picks; every line still reaches the
+// trace through its own sink.
 void routeLogToConsole(bool verbose) {
     setLogToStderr(false);
-    addLogSink([verbose](const std::string& line, LogLevel) {
-        static constexpr const char* kOwnPrefixes[] = {"icetruck: ", "window: ", "audio: "};
-        bool show = verbose || reportsFailure(line);
-        for (const char* prefix : kOwnPrefixes) show = show || line.rfind(prefix, 0) == 0;
-        if (show) std::fprintf(stderr, "%s\n", line.c_str());
+    addLogSink([verbose](const std::string& line, LogLevel level) {
+        if (consoleShows(line, level, verbose)) std::fprintf(stderr, "%s\n", line.c_str());
     });
 }
 

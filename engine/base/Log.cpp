@@ -93,40 +93,4 @@ void removeLogSink(int id) {
 
 void setLogToStderr(bool on) { state().toStderr = on; }
 
-bool reportsFailure(const std::string& line) {
-    // Case matters: "Failed to find" is a failed lookup, "level failed" a lost round.
-    static constexpr const char* kFailureWords[] = {
-        "cannot ",
-        "could not ",
-        "Can not ",
-        "not found",
-        "refused",
-        "Failed to ",
-        "failed to ",
-        "rejected",
-        "is damaged",
-        "is not a regular file",
-        "set aside as",
-        "scene is null",
-        "no installed font matches",
-        "no render texture for",
-        "; staying",
-        "Error reading",
-        "not supported",
-        "empty or not existing",
-        "not a dictionary",
-        "not an array",
-        "is not a particle system",
-        "shows nothing",
-        "skipped",
-        "out of range",
-        "must be non-",
-        "Invalid filename",
-        "Unknown fixtureType",
-    };
-    for (const char* word : kFailureWords)
-        if (line.find(word) != std::string::npos) return true;
-    return false;
-}
-
 }  // namespace engine

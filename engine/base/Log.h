@@ -29,12 +29,4 @@ int addLogSink(LogSink sink);
 void removeLogSink(int id);
 void setLogToStderr(bool on);
 
-// True for a line that reports a failure: a file that cannot be read or
-// written, a picture or sound that is not found, a refused path, a scene that
-// cannot be built. Lines keep their own words; this reads them for the words
-// every such line uses ("cannot", "could not", "not found", "refused",
-// "; staying", ...), so that a console can show failures and leave the
-// running commentary to the trace.
-bool reportsFailure(const std::string& line);
-
 }  // namespace engine
