@@ -78,9 +78,11 @@ void usage(FILE* to) {
         ICETRUCK_DEFAULT_ASSETS);
 }
 
+// `a` and `b` may come from the command line or a file: they are printed
+// as printable text.
 int usageError(const char* format, const std::string& a, const std::string& b = "") {
     std::fprintf(stderr, "icetruck: ");
-    std::fprintf(stderr, format, a.c_str(), b.c_str());
+    std::fprintf(stderr, format, printable(a).c_str(), printable(b).c_str());
     std::fprintf(stderr, "\nTry 'icetruck --help'.\n");
     return kUsageError;
 }
@@ -192,7 +194,7 @@ void runWindowProgram(char** argv) {
         (ec ? fs::path(argv[0]).parent_path() : self.parent_path()) / ICETRUCK_WINDOW_PROGRAM;
     ::execv(program.c_str(), argv);
     std::fprintf(stderr, "icetruck: cannot start the window program %s: %s; running headless\n",
-                 program.c_str(), std::strerror(errno));
+                 printable(program.string()).c_str(), std::strerror(errno));
 }
 #endif
 
@@ -206,14 +208,15 @@ bool named(const char* variable) {
 void routeLogToConsole(bool verbose) {
     setLogToStderr(false);
     addLogSink([verbose](const std::string& line, LogLevel level) {
-        if (consoleShows(line, level, verbose)) std::fprintf(stderr, "%s\n", line.c_str());
+        if (consoleShows(line, level, verbose)) std::fprintf(stderr, "%s\n", printable(line).c_str());
     });
 }
 
 // One line of the program's own on standard output, at once: a window
-// session's lines must show while it runs, not when it ends.
+// session's lines must show while it runs, not when it ends. The line names
+// paths the user gave, printed as printable text.
 void say(const std::string& line) {
-    std::printf("icetruck: %s\n", line.c_str());
+    std::printf("icetruck: %s\n", printable(line).c_str());
     std::fflush(stdout);
 }
 
@@ -270,7 +273,7 @@ int main(int argc, char** argv) {
                      "icetruck: --assets %s %s.\n"
                      "The generated placeholder pack is in %s (made by `cmake --build build`, which "
                      "scripts/play runs); point --assets at it or at a folder of the real art.\n",
-                     o.assets.c_str(), why.c_str(), ICETRUCK_DEFAULT_ASSETS);
+                     printable(o.assets).c_str(), printable(why).c_str(), ICETRUCK_DEFAULT_ASSETS);
         return kUsageError;
     }
     if (std::string why = writableFolderProblem(o.writable); !why.empty())

@@ -64,7 +64,7 @@ bool openDisplay() {
     std::fprintf(stderr,
                  "icetruck: cannot open %s (%s); to play without a window, unset DISPLAY and "
                  "WAYLAND_DISPLAY before scripts/play, or run icetruck --headless\n",
-                 display.c_str(), why.c_str());
+                 printable(display).c_str(), printable(why).c_str());
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -28,5 +29,11 @@ using LogSink = std::function<void(const std::string& line, LogLevel level)>;
 int addLogSink(LogSink sink);
 void removeLogSink(int id);
 void setLogToStderr(bool on);
+
+// `text` as a terminal may be given it: every control byte (0x00-0x1f and
+// 0x7f) written as \xNN, so that a name or line read from a file cannot move
+// the cursor, recolour or retitle the terminal. Other bytes (UTF-8 text
+// among them) are kept as they are.
+std::string printable(std::string_view text);
 
 }  // namespace engine
