@@ -167,15 +167,15 @@ void installDesktopHost(const std::string& writableDir, DesktopHostHooks hooks) 
                  [writable, gallery, kept = hooks.onPictureKept](const std::vector<std::string>& args) {
                      std::string name = firstArg(args);
                      if (!plainName(name)) {
-                         log("Host: refused to save \"%s\" to the gallery", name.c_str());
+                         logWarning("Host: refused to save \"%s\" to the gallery", name.c_str());
                          return std::string();
                      }
                      std::error_code ec;
                      fs::create_directories(gallery, ec);
                      const std::string copy = keepInGallery(writable / name, gallery, name, ec);
                      if (copy.empty()) {
-                         log("Host: could not save %s to the gallery: %s", name.c_str(),
-                             ec.message().c_str());
+                         logError("Host: could not save %s to the gallery: %s", name.c_str(),
+                                  ec.message().c_str());
                      } else {
                          log("Host: saved %s to the gallery as %s", name.c_str(), copy.c_str());
                          if (kept) kept((gallery / copy).string());

@@ -2,8 +2,8 @@
 // --headless (or a replay) it runs at a fixed 1/60 s step, plays a replay
 // script if given, and writes a trace of everything a player or the host
 // would notice. The console carries the program's own words and the game's
-// log lines that report a failure; the trace keeps every line (--verbose
-// shows them all on the console too).
+// warnings and errors; the trace keeps every line (--verbose shows them all
+// on the console too).
 
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include <system_error>
 #include <utility>
 
+#include "Console.h"
 #include "HostApp.h"
 #include "engine/base/Events.h"
 #include "engine/base/Log.h"
@@ -77,9 +78,11 @@ void usage(FILE* to) {
         ICETRUCK_DEFAULT_ASSETS);
 }
 
+// `a` and `b` may come from the command line or a file: they are printed
+// as printable text.
 int usageError(const char* format, const std::string& a, const std::string& b = "") {
     std::fprintf(stderr, "icetruck: ");
-    std::fprintf(stderr, format, a.c_str(), b.c_str());
+    std::fprintf(stderr, format, printable(a).c_str(), printable(b).c_str());
     std::fprintf(stderr, "\nTry 'icetruck --help'.\n");
     return kUsageError;
 }
@@ -191,7 +194,7 @@ void runWindowProgram(char** argv) {
         (ec ? fs::path(argv[0]).parent_path() : self.parent_path()) / ICETRUCK_WINDOW_PROGRAM;
     ::execv(program.c_str(), argv);
     std::fprintf(stderr, "icetruck: cannot start the window program %s: %s; running headless\n",
-                 program.c_str(), std::strerror(errno));
+                 printable(program.string()).c_str(), std::strerror(errno));
 }
 #endif
 
@@ -200,22 +203,20 @@ bool named(const char* variable) {
     return value && *value;
 }
 
-// The console shows the program's own lines and the game's failures; every
-// line still reaches the trace through its own sink.
+// The console shows what consoleShows picks; every line still reaches the
+// trace through its own sink.
 void routeLogToConsole(bool verbose) {
     setLogToStderr(false);
-    addLogSink([verbose](const std::string& line, LogLevel) {
-        static constexpr const char* kOwnPrefixes[] = {"icetruck: ", "window: ", "audio: "};
-        bool show = verbose || reportsFailure(line);
-        for (const char* prefix : kOwnPrefixes) show = show || line.rfind(prefix, 0) == 0;
-        if (show) std::fprintf(stderr, "%s\n", line.c_str());
+    addLogSink([verbose](const std::string& line, LogLevel level) {
+        if (consoleShows(line, level, verbose)) std::fprintf(stderr, "%s\n", printable(line).c_str());
     });
 }
 
 // One line of the program's own on standard output, at once: a window
-// session's lines must show while it runs, not when it ends.
+// session's lines must show while it runs, not when it ends. The line names
+// paths the user gave, printed as printable text.
 void say(const std::string& line) {
-    std::printf("icetruck: %s\n", line.c_str());
+    std::printf("icetruck: %s\n", printable(line).c_str());
     std::fflush(stdout);
 }
 
@@ -272,7 +273,7 @@ int main(int argc, char** argv) {
                      "icetruck: --assets %s %s.\n"
                      "The generated placeholder pack is in %s (made by `cmake --build build`, which "
                      "scripts/play runs); point --assets at it or at a folder of the real art.\n",
-                     o.assets.c_str(), why.c_str(), ICETRUCK_DEFAULT_ASSETS);
+                     printable(o.assets).c_str(), printable(why).c_str(), ICETRUCK_DEFAULT_ASSETS);
         return kUsageError;
     }
     if (std::string why = writableFolderProblem(o.writable); !why.empty())
@@ -336,7 +337,8 @@ int main(int argc, char** argv) {
             return usageError("--shots %s %s", shotDir.string(), why);
 
     if (!o.lang.empty() && o.lang != "en" && LanguageIDForCode(o.lang) == kEnglishID)
-        log("icetruck: --lang \"%s\" is not a language the game knows; English is used", o.lang.c_str());
+        logWarning("icetruck: --lang \"%s\" is not a language the game knows; English is used",
+                   o.lang.c_str());
 
     HarnessOptions ho;
     ho.assetDirs = {o.assets};
@@ -379,7 +381,7 @@ int main(int argc, char** argv) {
                 std::string path = (shotDir / (name + ".png")).string();
                 Director* d = Director::getInstance();
                 if (!saveSceneAsPng(d->getRunningScene(), d->getWinSize(), path))
-                    log("icetruck: could not write shot %s", path.c_str());
+                    logError("icetruck: could not write shot %s", path.c_str());
                 else
                     ++shots;
             },

@@ -35,7 +35,7 @@ int ResolveLanguageID() {
     if (store->getBoolForKey("IsLocalAppLanguage", false)) {
         int stored = store->getIntegerForKey("MyMultiLanguageID", 0);
         if (stored >= 0 && stored < kLanguageCount) return stored;
-        log("Stored language ID %d is out of range; using the device language", stored);
+        logWarning("Stored language ID %d is out of range; using the device language", stored);
     }
     return DeviceLanguageID();
 }
@@ -67,12 +67,12 @@ const char* VeskMultiLanguageString(std::string key) {
             if (static_cast<size_t>(LanguageID) < texts.size() &&
                 texts[LanguageID].getType() == Value::Type::STRING)
                 return keepForRun(texts[LanguageID].asString());
-            log("Translated string \"%s\" has no entry for language %d", key.c_str(), LanguageID);
+            logWarning("Translated string \"%s\" has no entry for language %d", key.c_str(), LanguageID);
             if (static_cast<size_t>(kEnglishID) < texts.size())
                 return keepForRun(texts[kEnglishID].asString());
             return keepForRun(key);
         }
     }
-    log("Translated string \"%s\" is missing", key.c_str());
+    logWarning("Translated string \"%s\" is missing", key.c_str());
     return keepForRun(key);
 }

@@ -15,7 +15,7 @@ void callAnalytics(const char* method, const std::string& text) {
     JniMethodInfo info;
     if (!JniHelper::getStaticMethodInfo(info, hostSettings().analyticsClass, method,
                                         "(Ljava/lang/String;)V")) {
-        log("%s: Failed to find static method of %s", kTag, method);
+        logError("%s: Failed to find static method of %s", kTag, method);
         return;
     }
     JniHelper::callStaticVoidMethod(info, {text});

@@ -129,8 +129,8 @@ struct FileReader {
         if (auto it = f.find("id"); it != f.end())
             def.userData.pointer = static_cast<uintptr_t>(static_cast<intptr_t>(it->second.asInt()));
         if (!missing.empty())
-            log("GB2ShapeCache: %s: body \"%s\": fixture lacks %s; Box2D defaults used", file.c_str(),
-                body.c_str(), missing.c_str());
+            logWarning("GB2ShapeCache: %s: body \"%s\": fixture lacks %s; Box2D defaults used", file.c_str(),
+                       body.c_str(), missing.c_str());
         return def;
     }
 
@@ -147,12 +147,13 @@ struct FileReader {
             for (const auto& vertex : list[i].asValueVector()) points.push_back(metres(vertex));
             size_t outline = 0;
             if (const char* problem = polygonProblem(points, outline)) {
-                log("GB2ShapeCache: %s: body \"%s\": polygon %zu skipped (%zu vertices): %s", file.c_str(),
-                    body.c_str(), i, points.size(), problem);
+                logWarning("GB2ShapeCache: %s: body \"%s\": polygon %zu skipped (%zu vertices): %s",
+                           file.c_str(), body.c_str(), i, points.size(), problem);
                 continue;
             }
             if (outline < points.size())
-                log("GB2ShapeCache: %s: body \"%s\": polygon %zu is not convex (%zu vertices); its convex "
+                logWarning(
+                    "GB2ShapeCache: %s: body \"%s\": polygon %zu is not convex (%zu vertices); its convex "
                     "outline of %zu is used",
                     file.c_str(), body.c_str(), i, points.size(), outline);
             b2PolygonShape shape;
@@ -168,7 +169,8 @@ struct FileReader {
         auto position = c.find("position");
         float r = radius == c.end() ? 0.f : radius->second.asFloat() / ptm;
         if (!(r > 0.f) || !withinMetres(r)) {
-            log("GB2ShapeCache: %s: body \"%s\": circle skipped: radius missing, not positive or beyond 1000 "
+            logWarning(
+                "GB2ShapeCache: %s: body \"%s\": circle skipped: radius missing, not positive or beyond 1000 "
                 "m",
                 file.c_str(), body.c_str());
             return;
@@ -177,7 +179,8 @@ struct FileReader {
         shape.m_radius = r;
         if (position != c.end()) shape.m_p = metres(position->second);
         if (!withinMetres(shape.m_p.x) || !withinMetres(shape.m_p.y)) {
-            log("GB2ShapeCache: %s: body \"%s\": circle skipped: position is not finite or beyond 1000 m",
+            logWarning(
+                "GB2ShapeCache: %s: body \"%s\": circle skipped: position is not finite or beyond 1000 m",
                 file.c_str(), body.c_str());
             return;
         }
@@ -203,23 +206,23 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
     std::vector<unsigned char> none;
     const bool blank = exists && !read && files.readFile(plist, none, 0).empty();
     if (!blank && (!read || root.getType() != Value::Type::MAP)) {
-        log("Shape-file not found: %s", plist.c_str());
+        logError("Shape-file not found: %s", plist.c_str());
         return;
     }
     ValueMap& dict = root.asValueMap();
     if (dict.empty()) {
-        log("plist file empty or not existing: %s", plist.c_str());
+        logError("plist file empty or not existing: %s", plist.c_str());
         return;
     }
     const ValueMap& metadata = dict["metadata"].asValueMap();
     auto format = metadata.find("format");
     if (format == metadata.end() || format->second.asInt() != 1)
-        log("Format not supported: %s", plist.c_str());
+        logError("Format not supported: %s", plist.c_str());
     auto ptm = metadata.find("ptm_ratio");
     float ratio = ptm == metadata.end() ? 0.f : ptm->second.asFloat();
     if (!(ratio > 0.f) || !std::isfinite(ratio)) {
         // Every length is divided by the ratio: without one the file means nothing.
-        log("GB2ShapeCache: %s rejected: \"ptm_ratio\" missing or not positive", plist.c_str());
+        logError("GB2ShapeCache: %s rejected: \"ptm_ratio\" missing or not positive", plist.c_str());
         return;
     }
     ptmRatio = ratio;
@@ -243,14 +246,14 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
             auto typeIt = f.find("fixture_type");
             std::string type = typeIt == f.end() ? "" : typeIt->second.asString();
             if (type != "POLYGON" && type != "CIRCLE") {
-                log("Unknown fixtureType \"%s\" in body \"%s\" of %s", type.c_str(), name->c_str(),
-                    plist.c_str());
+                logWarning("Unknown fixtureType \"%s\" in body \"%s\" of %s", type.c_str(), name->c_str(),
+                           plist.c_str());
                 continue;
             }
             const b2FixtureDef settings = reader.settings(f, *name);
             if (const char* problem = FileReader::settingsProblem(settings)) {
-                log("GB2ShapeCache: %s: body \"%s\": fixture skipped: %s", plist.c_str(), name->c_str(),
-                    problem);
+                logWarning("GB2ShapeCache: %s: body \"%s\": fixture skipped: %s", plist.c_str(),
+                           name->c_str(), problem);
                 continue;
             }
             if (type == "POLYGON")
@@ -265,8 +268,8 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
 void GB2ShapeCache::addFixturesToBody(b2Body* body, const std::string& shape) {
     auto it = shapeObjects.find(shape);
     if (!body || it == shapeObjects.end()) {
-        log("GB2ShapeCache: no outline named \"%s\" has been loaded; the body gets no fixtures",
-            shape.c_str());
+        logWarning("GB2ShapeCache: no outline named \"%s\" has been loaded; the body gets no fixtures",
+                   shape.c_str());
         return;
     }
     // Box2D works out a moving body's mass again after each fixture and
@@ -290,7 +293,8 @@ void GB2ShapeCache::addFixturesToBody(b2Body* body, const std::string& shape) {
             const double aboutOrigin = inertia + md.I;
             const double aboutCentre = m > 0 ? aboutOrigin - (x * x + y * y) / m : aboutOrigin;
             if (!(aboutCentre > 1e-4 * aboutOrigin)) {
-                log("GB2ShapeCache: outline \"%s\": a fixture is left out: it lies too far from the body's "
+                logWarning(
+                    "GB2ShapeCache: outline \"%s\": a fixture is left out: it lies too far from the body's "
                     "origin for its size to give the body a usable mass",
                     shape.c_str());
                 continue;

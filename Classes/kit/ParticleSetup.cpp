@@ -23,7 +23,7 @@ ParticleSystemQuad* loadBurst(const char* plist) {
     if (!system) return nullptr;
     if (!system->initWithFile(plist)) {
         delete system;
-        log("ParticleSetup: burst \"%s\" skipped", plist);
+        logWarning("ParticleSetup: burst \"%s\" skipped", plist);
         return nullptr;
     }
     system->autorelease();

@@ -15,7 +15,7 @@ void AddGB2ShapeFile(const char* plist) {
 
 b2Body* AddBodyUsingShapes(b2World* world, Node* node, const char* shape, float x, float y, bool dynamic) {
     if (!world) {
-        log("AddBodyUsingShapes: no world for \"%s\"", shape ? shape : "");
+        logWarning("AddBodyUsingShapes: no world for \"%s\"", shape ? shape : "");
         return nullptr;
     }
     b2BodyDef def;

@@ -6,7 +6,7 @@
 engine::Scene* sceneHolding(engine::Layer* layer, const char* what) {
     engine::Scene* scene = layer ? engine::Scene::create() : nullptr;
     if (!scene) {
-        engine::log("%s could not be built", what);
+        engine::logError("%s could not be built", what);
         return nullptr;
     }
     scene->addChild(layer);

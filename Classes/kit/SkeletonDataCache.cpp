@@ -97,25 +97,26 @@ SkeletonAnimation* SkeletonDataCache::createSkeletonAnimation(const std::string&
     }
     const int slot = nextFreeSlot();
     if (slot == 0) {
-        log("SkeletonDataCache: all %d slots taken; \"%s\" is read for this node alone", kSlotCount - 1,
-            atlasFile.c_str());
+        logWarning("SkeletonDataCache: all %d slots taken; \"%s\" is read for this node alone",
+                   kSlotCount - 1, atlasFile.c_str());
         return SkeletonAnimation::createWithJsonFile(jsonFile, atlasFile, scale);
     }
 
     std::string reason;
     std::unique_ptr<Atlas> atlas = Atlas::createFromFile(atlasFile, &reason);
     if (!atlas) {
-        log("Error reading atlas file.");
-        log("SkeletonDataCache: %s; \"%s\" shows nothing", reason.c_str(), jsonFile.c_str());
+        logError("Error reading atlas file.");
+        logError("SkeletonDataCache: %s; \"%s\" shows nothing", reason.c_str(), jsonFile.c_str());
         return SkeletonAnimation::createWithData(nullptr);
     }
     SkeletonJson reader(atlas.get());
     reader.setScale(scale);
     std::unique_ptr<SkeletonData> data = reader.readSkeletonDataFile(jsonFile);
     if (!data) {
-        log("%s",
-            reader.getError().empty() ? "Error reading skeleton data file." : reader.getError().c_str());
-        log("SkeletonDataCache: \"%s\" with atlas \"%s\" shows nothing", jsonFile.c_str(), atlasFile.c_str());
+        logError("%s",
+                 reader.getError().empty() ? "Error reading skeleton data file." : reader.getError().c_str());
+        logError("SkeletonDataCache: \"%s\" with atlas \"%s\" shows nothing", jsonFile.c_str(),
+                 atlasFile.c_str());
         return SkeletonAnimation::createWithData(nullptr);
     }
     return SkeletonAnimation::createWithData(enter(slot, atlasFile, std::move(atlas), std::move(data)),

@@ -17,11 +17,11 @@ SkeletonSprite* SkeletonSprite::create(const char* file, SkeletonAnimation* skel
 
 bool SkeletonSprite::initWithFile(const char* file, SkeletonAnimation* skeleton) {
     if (!file) {
-        log("Invalid filename for sprite");
+        logWarning("Invalid filename for sprite");
         return false;
     }
     if (!skeleton) {
-        log("SkeletonSprite: no skeleton node for \"%s\"", file);
+        logWarning("SkeletonSprite: no skeleton node for \"%s\"", file);
         return false;
     }
     // The texture cache names a file it cannot load.
@@ -38,7 +38,7 @@ void SkeletonSprite::AttachBone(const char* name, float x, float y) {
     bone = skeletonNode->findBone(boneName);
     offsetX = x;
     offsetY = y;
-    if (!bone) log("Argument must be non-NULL, Can not find Bone");
+    if (!bone) logWarning("Argument must be non-NULL, Can not find Bone");
 }
 
 void SkeletonSprite::update(float) {

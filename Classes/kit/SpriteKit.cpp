@@ -15,7 +15,7 @@ namespace {
 // A null parent is the caller's error: the node is handed back unattached.
 void addToParent(Node* parent, Node* child, int z, const std::string& file) {
     if (!parent) {
-        log("SpriteKit: no parent for \"%s\"; the node is not added", file.c_str());
+        logWarning("SpriteKit: no parent for \"%s\"; the node is not added", file.c_str());
         return;
     }
     parent->addChild(child, z);

@@ -10,7 +10,7 @@ using namespace engine;
 
 TransitionRoundFade* TransitionRoundFade::create(float duration, Scene* scene) {
     if (!scene) {
-        log("TransitionRoundFade::create: no incoming scene, nothing to fade to");
+        logWarning("TransitionRoundFade::create: no incoming scene, nothing to fade to");
         return nullptr;
     }
     return createWith<TransitionRoundFade>(&TransitionRoundFade::initWithDuration, duration, scene);

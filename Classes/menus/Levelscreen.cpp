@@ -168,7 +168,7 @@ void Levelscreen::RandomEffect() { ScaleInOutEffectOnce(houses[arc4random() % kH
 void Levelscreen::LoadVeskPromotion() { demoClass::VESKPromotion_ShowMoreButton(); }
 
 void Levelscreen::stayOnMap(const char* reason) {
-    log("Levelscreen: %s; staying on the map", reason);
+    logError("Levelscreen: %s; staying on the map", reason);
     Touch_Enable();
     EnabledKeyBack();
 }

@@ -222,7 +222,7 @@ void Mainscreen::buildCharacters() {
         if (spine::Slot* slot = girl->findSlot(name))
             slot->color.a = 0.f;
         else
-            log("Mainscreen: the girl's skeleton has no slot \"%s\"", name.c_str());
+            logWarning("Mainscreen: the girl's skeleton has no slot \"%s\"", name.c_str());
     }
 }
 

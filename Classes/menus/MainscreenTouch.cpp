@@ -173,7 +173,7 @@ void Mainscreen::tapShare() {
     if (takeSnapshot())
         demoClass::Open_Share_Sheet();
     else
-        log("Mainscreen: \"Image_Save.png\" could not be written; the share sheet stays closed");
+        logError("Mainscreen: \"Image_Save.png\" could not be written; the share sheet stays closed");
 
     const Vec2 y = yVariantScale();
     boy->setScale(0.6f * y.x, 0.6f * y.y);
@@ -211,7 +211,7 @@ void Mainscreen::tapPlay() {
 
 void Mainscreen::navigate() {
     if (leaveFor(buildLevelMap())) return;
-    log("Mainscreen: the level map could not be built; staying on the menu");
+    logError("Mainscreen: the level map could not be built; staying on the menu");
     Touch_Enable();
     EnabledKeyBack();
 }

@@ -7,7 +7,8 @@
 
 #include "engine/base/Log.h"
 
-using engine::log;
+using engine::logError;
+using engine::logWarning;
 
 namespace {
 constexpr int kChannels = 32;
@@ -17,19 +18,19 @@ int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 
 
 MixerAudioBackend::MixerAudioBackend() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("audio: no sound system (%s); playing silently", SDL_GetError());
+        logWarning("audio: no sound system (%s); playing silently", SDL_GetError());
         return;
     }
     // Asking for no device at all keeps the sound libraries from printing
     // their own complaints; -1 (cannot tell) still tries.
     if (SDL_GetNumAudioDevices(0) == 0) {
-        log("audio: no audio device; playing silently");
+        logWarning("audio: no audio device; playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("audio: no audio device (%s); playing silently", Mix_GetError());
+        logWarning("audio: no audio device (%s); playing silently", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -54,7 +55,7 @@ void MixerAudioBackend::playMusic(const std::string& path, bool loop) {
     stopMusic();
     music_ = Mix_LoadMUS(path.c_str());
     if (!music_) {
-        log("audio: cannot play \"%s\": %s", path.c_str(), Mix_GetError());
+        logError("audio: cannot play \"%s\": %s", path.c_str(), Mix_GetError());
         return;
     }
     musicLoops_ = loop;
@@ -89,7 +90,7 @@ Mix_Chunk* MixerAudioBackend::chunk(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());
     if (!c) {
-        log("audio: cannot play \"%s\": %s", path.c_str(), Mix_GetError());
+        logError("audio: cannot play \"%s\": %s", path.c_str(), Mix_GetError());
         return nullptr;
     }
     chunks_[path] = c;

@@ -64,7 +64,7 @@ bool openDisplay() {
     std::fprintf(stderr,
                  "icetruck: cannot open %s (%s); to play without a window, unset DISPLAY and "
                  "WAYLAND_DISPLAY before scripts/play, or run icetruck --headless\n",
-                 display.c_str(), why.c_str());
+                 printable(display).c_str(), printable(why).c_str());
     return false;
 }
 
@@ -176,7 +176,7 @@ bool runWindow(const WindowCallbacks& callbacks, const Size& designSize, const s
         }
         Canvas canvas(w, h);
         if (!screen.texture || !canvas.valid()) {
-            log("window: cannot open a %d x %d window (%s)", w, h, SDL_GetError());
+            logError("window: cannot open a %d x %d window (%s)", w, h, SDL_GetError());
         } else {
             shown = true;
             InputRouter input(callbacks, designSize.height);

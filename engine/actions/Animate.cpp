@@ -12,7 +12,7 @@ namespace engine {
 
 Animate* Animate::create(Animation* animation) {
     if (!animation) {
-        log("Animate: the animation must be non-null");
+        logWarning("Animate: the animation must be non-null");
         return nullptr;
     }
     auto* a = new Animate();
@@ -29,7 +29,7 @@ void Animate::startWithTarget(Node* target) {
     shown_ = -1;
     sprite_ = dynamic_cast<Sprite*>(target);
     if (!sprite_) {
-        log("Animate: the target is not a sprite; no frame is shown");
+        logWarning("Animate: the target is not a sprite; no frame is shown");
         return;
     }
     originalTexture_.reset(sprite_->getTexture());

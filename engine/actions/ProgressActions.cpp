@@ -17,7 +17,7 @@ void ProgressTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     timer_ = dynamic_cast<ProgressTimer*>(target);
     if (!timer_) {
-        log("ProgressTo: the target is not a progress timer; nothing moves");
+        logWarning("ProgressTo: the target is not a progress timer; nothing moves");
         return;
     }
     from_ = timer_->getPercentage();

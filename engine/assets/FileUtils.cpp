@@ -314,7 +314,7 @@ FileUtils::Lookup FileUtils::resolve(const std::string& name, std::string& fullP
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     std::string full;
     if (resolve(name, full) == Lookup::Refused)
-        log("FileUtils: refused \"%s\": outside the asset and writable folders", name.c_str());
+        logWarning("FileUtils: refused \"%s\": outside the asset and writable folders", name.c_str());
     return full;
 }
 
@@ -406,7 +406,7 @@ std::string FileUtils::readFile(const std::string& name, std::vector<unsigned ch
 std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name, size_t maxBytes) const {
     std::vector<unsigned char> data;
     if (std::string problem = readFile(name, data, maxBytes); !problem.empty())
-        log("FileUtils: cannot read \"%s\": %s", name.c_str(), problem.c_str());
+        logError("FileUtils: cannot read \"%s\": %s", name.c_str(), problem.c_str());
     return data;
 }
 
@@ -436,7 +436,7 @@ bool FileUtils::loadPlist(const std::string& name, Value& root) const {
         }
     }
     if (!problem.empty()) {
-        log("FileUtils: cannot load plist \"%s\": %s", name.c_str(), problem.c_str());
+        logError("FileUtils: cannot load plist \"%s\": %s", name.c_str(), problem.c_str());
         return false;
     }
     return true;
@@ -446,7 +446,7 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& name) const {
     Value root;
     if (!loadPlist(name, root)) return {};
     if (root.getType() != Value::Type::MAP) {
-        log("FileUtils: plist \"%s\" holds an array, not a dictionary", name.c_str());
+        logError("FileUtils: plist \"%s\" holds an array, not a dictionary", name.c_str());
         return {};
     }
     return std::move(root.asValueMap());
@@ -456,7 +456,7 @@ ValueVector FileUtils::getValueVectorFromFile(const std::string& name) const {
     Value root;
     if (!loadPlist(name, root)) return {};
     if (root.getType() != Value::Type::VECTOR) {
-        log("FileUtils: plist \"%s\" holds a dictionary, not an array", name.c_str());
+        logError("FileUtils: plist \"%s\" holds a dictionary, not an array", name.c_str());
         return {};
     }
     return std::move(root.asValueVector());
@@ -464,8 +464,8 @@ ValueVector FileUtils::getValueVectorFromFile(const std::string& name) const {
 
 std::string FileUtils::writableFullPath(const std::string& name) const {
     if (name.empty() || name.front() == '/' || hasParentComponent(name)) {
-        log("FileUtils: refused writable name \"%s\": must be a plain name inside the writable folder",
-            name.c_str());
+        logWarning("FileUtils: refused writable name \"%s\": must be a plain name inside the writable folder",
+                   name.c_str());
         return "";
     }
     return writablePath_ + name;
@@ -627,7 +627,7 @@ bool FileUtils::writeFileAtPath(const std::string& path, const std::vector<unsig
                                 Durability durability) const {
     const std::string why = path.empty() ? "no path" : replaceFile(fs::path(path), bytes, durability);
     if (why.empty()) return true;
-    log("FileUtils: cannot write \"%s\": %s", path.c_str(), why.c_str());
+    logError("FileUtils: cannot write \"%s\": %s", path.c_str(), why.c_str());
     return false;
 }
 
@@ -638,7 +638,8 @@ bool FileUtils::writeFailed(const std::string& name, const std::string& folder,
     std::string failure = folder + '\n' + why;
     if (failure == lastWriteFailure_) return false;
     lastWriteFailure_ = std::move(failure);
-    log("FileUtils: cannot write \"%s\" into the folder %s: %s; the previous file is kept (later writes that "
+    logError(
+        "FileUtils: cannot write \"%s\" into the folder %s: %s; the previous file is kept (later writes that "
         "fail the same way are not logged)",
         name.c_str(), folder.c_str(), why.c_str());
     return false;
@@ -655,7 +656,7 @@ bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& name
     plist_to_xml(root, &xml, &length);
     plist_free(root);
     if (!xml) {
-        log("FileUtils: cannot write \"%s\": property list conversion failed", name.c_str());
+        logError("FileUtils: cannot write \"%s\": property list conversion failed", name.c_str());
         return false;
     }
     std::vector<unsigned char> bytes(xml, xml + length);
@@ -668,7 +669,7 @@ bool FileUtils::removeFile(const std::string& name) const {
     if (!name.empty() && name.front() == '/' && !hasParentComponent(name)) {
         full = fs::path(name).lexically_normal().string();
         if (!startsWith(full, writablePath_)) {
-            log("FileUtils: refused to remove \"%s\": outside the writable folder", name.c_str());
+            logWarning("FileUtils: refused to remove \"%s\": outside the writable folder", name.c_str());
             return false;
         }
     } else {

@@ -25,7 +25,7 @@ bool Image::initWithImageFile(const std::string& name) {
     std::string error = FileUtils::getInstance().readFile(name, bytes, kMaxFileBytes);
     if (error.empty() && bytes.empty()) error = "file is empty";
     if (!error.empty() || !decode(bytes.data(), bytes.size(), error)) {
-        log("Image: cannot load \"%s\": %s", name.c_str(), error.c_str());
+        logError("Image: cannot load \"%s\": %s", name.c_str(), error.c_str());
         return false;
     }
     return true;
@@ -34,7 +34,7 @@ bool Image::initWithImageFile(const std::string& name) {
 bool Image::initWithImageData(const unsigned char* data, size_t size) {
     std::string error;
     if (!decode(data, size, error)) {
-        log("Image: cannot decode picture data: %s", error.c_str());
+        logError("Image: cannot decode picture data: %s", error.c_str());
         return false;
     }
     return true;
@@ -52,7 +52,7 @@ bool Image::decode(const unsigned char* data, size_t size, std::string& error) {
 
 bool Image::initWithRawData(const unsigned char* rgba, size_t size, int width, int height) {
     if (!rgba || width <= 0 || height <= 0 || size < static_cast<size_t>(width) * height * 4) {
-        log("Image: raw data of %zu bytes does not hold %d x %d pixels", size, width, height);
+        logError("Image: raw data of %zu bytes does not hold %d x %d pixels", size, width, height);
         return false;
     }
     return initWithRawData(std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(width) * height * 4), width,
@@ -61,7 +61,7 @@ bool Image::initWithRawData(const unsigned char* rgba, size_t size, int width, i
 
 bool Image::initWithRawData(std::vector<uint8_t> rgba, int width, int height) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
-        log("Image: raw data of %zu bytes does not hold %d x %d pixels", rgba.size(), width, height);
+        logError("Image: raw data of %zu bytes does not hold %d x %d pixels", rgba.size(), width, height);
         return false;
     }
     data_ = std::move(rgba);
@@ -95,12 +95,12 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB) const {
         name = name.substr(writable.size());
     }
     if (isEmpty()) {
-        log("Image: nothing to save as \"%s\": the image is empty", filename.c_str());
+        logError("Image: nothing to save as \"%s\": the image is empty", filename.c_str());
         return false;
     }
     std::vector<unsigned char> png = encodePng(!isToRGB);
     if (png.empty()) {
-        log("Image: cannot encode \"%s\" as PNG", filename.c_str());
+        logError("Image: cannot encode \"%s\" as PNG", filename.c_str());
         return false;
     }
     return files.writeFileAtomically(name, png);
@@ -108,7 +108,7 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB) const {
 
 bool Image::saveToPath(const std::string& absolutePath, bool withAlpha) const {
     if (isEmpty()) {
-        log("Image: nothing to save as \"%s\": the image is empty", absolutePath.c_str());
+        logError("Image: nothing to save as \"%s\": the image is empty", absolutePath.c_str());
         return false;
     }
     std::vector<unsigned char> png = encodePng(withAlpha);
@@ -126,7 +126,7 @@ bool Image::saveToPath(const std::string& absolutePath, bool withAlpha) const {
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        log("Image: cannot write \"%s\": %s", absolutePath.c_str(), std::strerror(err));
+        logError("Image: cannot write \"%s\": %s", absolutePath.c_str(), std::strerror(err));
     }
     return ok;
 }

@@ -47,7 +47,7 @@ Texture2D::~Texture2D() {
 
 bool Texture2D::initWithImage(const Image* image) {
     if (!image || image->isEmpty()) {
-        log("Texture2D: cannot make a texture of an empty image");
+        logError("Texture2D: cannot make a texture of an empty image");
         return false;
     }
     return initWithData(image->getData(), image->getWidth(), image->getHeight());
@@ -57,7 +57,7 @@ bool Texture2D::initWithData(const uint8_t* rgba, int width, int height) {
     if (!rgba || width <= 0 || height <= 0) return false;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        log("Texture2D: cannot allocate %d x %d pixels", width, height);
+        logError("Texture2D: cannot allocate %d x %d pixels", width, height);
         cairo_surface_destroy(s);
         return false;
     }
@@ -93,7 +93,7 @@ bool Texture2D::initWithPngData(std::vector<unsigned char> png, const std::strin
 cairo_surface_t* Texture2D::newSurfaceForDecode() const {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        log("Texture2D: cannot allocate %d x %d pixels for \"%s\"", width_, height_, name_.c_str());
+        logError("Texture2D: cannot allocate %d x %d pixels for \"%s\"", width_, height_, name_.c_str());
         cairo_surface_destroy(s);
         return nullptr;
     }
@@ -109,7 +109,7 @@ void Texture2D::finishDecode(cairo_surface_t* decoded, const std::string& error)
         if (decoded) cairo_surface_destroy(decoded);
         // Said as the loader says a damaged picture; the texture keeps its
         // size and draws nothing.
-        if (!error.empty()) log("Image: cannot load \"%s\": %s", name_.c_str(), error.c_str());
+        if (!error.empty()) logError("Image: cannot load \"%s\": %s", name_.c_str(), error.c_str());
     }
 }
 

@@ -40,7 +40,8 @@ Texture2D* TextureCache::load(const std::string& key, const std::string& name, b
         if (!texture->initWithPngData(std::move(bytes), name, error)) texture.reset();
     }
     if (!texture.get()) {
-        if (!quiet && refused_.add(key)) log("Image: cannot load \"%s\": %s", name.c_str(), error.c_str());
+        if (!quiet && refused_.add(key))
+            logError("Image: cannot load \"%s\": %s", name.c_str(), error.c_str());
         return nullptr;
     }
     textures_[key] = texture;

@@ -51,7 +51,7 @@ std::string SimpleAudioEngine::findSound(const std::string& file, const char* wh
     std::string problem;
     std::string path = FileUtils::getInstance().locate(file, problem);
     if (problem == FileUtils::kNotFound)
-        log("SimpleAudioEngine: %s \"%s\" not found, nothing plays", what, file.c_str());
+        logWarning("SimpleAudioEngine: %s \"%s\" not found, nothing plays", what, file.c_str());
     else if (!problem.empty())
         logError("SimpleAudioEngine: cannot load %s \"%s\": %s; nothing plays", what, file.c_str(),
                  problem.c_str());

@@ -34,7 +34,7 @@ const char* logLevelName(LogLevel level) {
 void logText(const std::string& line, LogLevel level) {
     auto& s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
+    if (s.toStderr) std::fprintf(stderr, "%s\n", printable(line).c_str());
     // A sink may remove itself while it runs: iterate over a copy.
     std::vector<LogSink> sinks;
     sinks.reserve(s.sinks.size());
@@ -93,40 +93,21 @@ void removeLogSink(int id) {
 
 void setLogToStderr(bool on) { state().toStderr = on; }
 
-bool reportsFailure(const std::string& line) {
-    // Case matters: "Failed to find" is a failed lookup, "level failed" a lost round.
-    static constexpr const char* kFailureWords[] = {
-        "cannot ",
-        "could not ",
-        "Can not ",
-        "not found",
-        "refused",
-        "Failed to ",
-        "failed to ",
-        "rejected",
-        "is damaged",
-        "is not a regular file",
-        "set aside as",
-        "scene is null",
-        "no installed font matches",
-        "no render texture for",
-        "; staying",
-        "Error reading",
-        "not supported",
-        "empty or not existing",
-        "not a dictionary",
-        "not an array",
-        "is not a particle system",
-        "shows nothing",
-        "skipped",
-        "out of range",
-        "must be non-",
-        "Invalid filename",
-        "Unknown fixtureType",
-    };
-    for (const char* word : kFailureWords)
-        if (line.find(word) != std::string::npos) return true;
-    return false;
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            out += c;
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xf];
+    }
+    return out;
 }
 
 }  // namespace engine

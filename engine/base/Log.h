@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -29,12 +30,10 @@ int addLogSink(LogSink sink);
 void removeLogSink(int id);
 void setLogToStderr(bool on);
 
-// True for a line that reports a failure: a file that cannot be read or
-// written, a picture or sound that is not found, a refused path, a scene that
-// cannot be built. Lines keep their own words; this reads them for the words
-// every such line uses ("cannot", "could not", "not found", "refused",
-// "; staying", ...), so that a console can show failures and leave the
-// running commentary to the trace.
-bool reportsFailure(const std::string& line);
+// `text` as a terminal may be given it: every control byte (0x00-0x1f and
+// 0x7f) written as \xNN, so that a name or line read from a file cannot move
+// the cursor, recolour or retitle the terminal. Other bytes (UTF-8 text
+// among them) are kept as they are.
+std::string printable(std::string_view text);
 
 }  // namespace engine

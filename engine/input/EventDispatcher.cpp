@@ -17,11 +17,11 @@ EventDispatcher::~EventDispatcher() {
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node) {
-        log("EventDispatcher: listener and node must be non-null");
+        logWarning("EventDispatcher: listener and node must be non-null");
         return;
     }
     if (listener->registered_) {
-        log("EventDispatcher: listener is already registered");
+        logWarning("EventDispatcher: listener is already registered");
         return;
     }
     listener->retain();

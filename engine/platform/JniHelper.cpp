@@ -12,8 +12,8 @@ std::string invoke(const JniMethodInfo& info, const std::vector<std::string>& ar
     if (!info.handler) {
         // A real JNI call through a failed lookup would crash the app; here it
         // is a programming error reported and skipped.
-        log("JniHelper: call of %s.%s without a successful lookup, skipped", info.className.c_str(),
-            info.methodName.c_str());
+        logWarning("JniHelper: call of %s.%s without a successful lookup, skipped", info.className.c_str(),
+                   info.methodName.c_str());
         return "";
     }
     emitEvent("host", {{"class", Value(info.className)},
@@ -32,8 +32,8 @@ bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className, 
     info.handler = nullptr;
     const auto* handler = HostRegistry::getInstance().find(info.className, info.methodName, info.signature);
     if (!handler) {
-        log("Failed to find static method id of %s in class %s, signature %s", info.methodName.c_str(),
-            info.className.c_str(), info.signature.c_str());
+        logError("Failed to find static method id of %s in class %s, signature %s", info.methodName.c_str(),
+                 info.className.c_str(), info.signature.c_str());
         return false;
     }
     info.handler = *handler;

@@ -11,12 +11,12 @@ namespace engine {
 
 Canvas::Canvas(int width, int height) {
     if (width <= 0 || height <= 0) {
-        log("Canvas: refused a %d x %d canvas", width, height);
+        logWarning("Canvas: refused a %d x %d canvas", width, height);
         return;
     }
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        log("Canvas: cannot allocate %d x %d pixels", width, height);
+        logError("Canvas: cannot allocate %d x %d pixels", width, height);
         cairo_surface_destroy(s);
         return;
     }

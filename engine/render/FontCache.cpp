@@ -47,7 +47,7 @@ FontCache& FontCache::getInstance() {
 FontCache::FontCache() {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
-        log("FontCache: FreeType failed to start; labels draw no text");
+        logError("FontCache: FreeType failed to start; labels draw no text");
         library = nullptr;
     }
     library_ = library;
@@ -115,7 +115,7 @@ cairo_font_face_t* FontCache::systemFont(const std::string& family) {
         FcPatternDestroy(pattern);
     }
     if (!face)
-        log("FontCache: no installed font matches \"%s\"", family.c_str());
+        logWarning("FontCache: no installed font matches \"%s\"", family.c_str());
     else
         byFamily_[family] = face;
     return face;

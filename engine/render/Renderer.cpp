@@ -749,7 +749,7 @@ void Renderer::pushTarget(Canvas* canvas) { targets_.push_back(canvas); }
 
 void Renderer::popTarget(Canvas* canvas) {
     if (targets_.empty() || targets_.back() != canvas) {
-        log("Renderer: a drawing target was ended that is not the current one");
+        logWarning("Renderer: a drawing target was ended that is not the current one");
         return;
     }
     targets_.pop_back();

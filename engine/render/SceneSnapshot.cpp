@@ -34,7 +34,7 @@ bool saveSceneAsPng(Scene* scene, const Size& size, const std::string& path, con
     renderSceneInto(scene, canvas, background);
     const std::vector<unsigned char> png = canvas.encodePng(false);
     if (png.empty()) {
-        log("Snapshot: cannot encode \"%s\" as PNG", path.c_str());
+        logError("Snapshot: cannot encode \"%s\" as PNG", path.c_str());
         return false;
     }
     return FileUtils::getInstance().writeFileAtPath(path, png, FileUtils::Durability::Visible);

@@ -69,11 +69,11 @@ void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ :
 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child) {
-        log("Node::addChild: child must be non-null");
+        logWarning("Node::addChild: child must be non-null");
         return;
     }
     if (child->parent_) {
-        log("Node::addChild: child already has a parent");
+        logWarning("Node::addChild: child already has a parent");
         return;
     }
     insertChild(child, localZOrder);
@@ -243,7 +243,7 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
     if (!action) {
-        log("Node::runAction: action must be non-null");
+        logWarning("Node::runAction: action must be non-null");
         return nullptr;
     }
     getActionManager()->addAction(action, this, !running_);

@@ -53,7 +53,8 @@ bool knownFactor(int f) {
 uint32_t blendFactor(const ValueMap& d, const char* key, uint32_t fallback, const std::string& name) {
     const int f = whole(d, key, static_cast<int>(fallback));
     if (knownFactor(f)) return static_cast<uint32_t>(f);
-    log("ParticleSystemQuad: \"%s\": %s %d is not a blend factor; %u used", name.c_str(), key, f, fallback);
+    logWarning("ParticleSystemQuad: \"%s\": %s %d is not a blend factor; %u used", name.c_str(), key, f,
+               fallback);
     return fallback;
 }
 
@@ -139,7 +140,7 @@ void ParticleSystemQuad::setTexture(Texture2D* texture) { texture_.reset(texture
 bool ParticleSystemQuad::initWithFile(const std::string& plistFile) {
     ValueMap dict = FileUtils::getInstance().getValueMapFromFile(plistFile);
     if (dict.empty()) {
-        log("ParticleSystemQuad: \"%s\" could not be read; the system stays empty", plistFile.c_str());
+        logError("ParticleSystemQuad: \"%s\" could not be read; the system stays empty", plistFile.c_str());
         return false;
     }
     return initWithDictionary(dict, folderOf(plistFile), plistFile);
@@ -152,7 +153,8 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& d, const std::string
     active_ = false;
     const float maxParticles = number(d, "maxParticles", -1.f);
     if (!(maxParticles >= 1.f) || d.find("particleLifespan") == d.end()) {
-        log("ParticleSystemQuad: \"%s\" is not a particle system (no maxParticles or particleLifespan); "
+        logError(
+            "ParticleSystemQuad: \"%s\" is not a particle system (no maxParticles or particleLifespan); "
             "the system stays empty",
             name.c_str());
         return false;
@@ -160,8 +162,8 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& d, const std::string
     // Every particle's room is taken up front; a damaged count must not ask
     // for more memory than the machine has.
     if (maxParticles > static_cast<float>(PARTICLE_LIMIT)) {
-        log("ParticleSystemQuad: \"%s\" asks for %.0f particles, more than %d; the system stays empty",
-            name.c_str(), static_cast<double>(maxParticles), PARTICLE_LIMIT);
+        logWarning("ParticleSystemQuad: \"%s\" asks for %.0f particles, more than %d; the system stays empty",
+                   name.c_str(), static_cast<double>(maxParticles), PARTICLE_LIMIT);
         return false;
     }
     total_ = static_cast<int>(maxParticles);
@@ -229,7 +231,8 @@ Texture2D* ParticleSystemQuad::loadTexture(const ValueMap& d, const std::string&
                 return t;
         }
     }
-    log("ParticleSystemQuad: \"%s\": no picture for its particles (\"%s\" not found, no usable embedded "
+    logWarning(
+        "ParticleSystemQuad: \"%s\": no picture for its particles (\"%s\" not found, no usable embedded "
         "data); "
         "they are not drawn",
         name.c_str(), file.c_str());

@@ -17,7 +17,7 @@ namespace engine {
 void Node::visit() {
     Renderer* renderer = Director::getInstance()->getRenderer();
     if (!renderer->getTarget()) {
-        log("Node::visit: no render texture has begun; nothing drawn");
+        logWarning("Node::visit: no render texture has begun; nothing drawn");
         return;
     }
     DrawState parentState;
@@ -75,7 +75,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a) {
 
 void RenderTexture::end() {
     if (begun_ == 0) {
-        log("RenderTexture::end: begin was not called");
+        logWarning("RenderTexture::end: begin was not called");
         return;
     }
     Director::getInstance()->getRenderer()->popTarget(canvas_.get());
@@ -104,16 +104,16 @@ Image* RenderTexture::newImage(bool flipImage) const {
 
 bool RenderTexture::saveToFile(const std::string& name, Image::Format format, bool isRGBA) {
     if (format != Image::Format::PNG) {
-        log("RenderTexture: cannot save \"%s\": only PNG is written", name.c_str());
+        logError("RenderTexture: cannot save \"%s\": only PNG is written", name.c_str());
         return false;
     }
     if (!canvas_->valid()) {
-        log("RenderTexture: cannot save \"%s\": the render texture is empty", name.c_str());
+        logError("RenderTexture: cannot save \"%s\": the render texture is empty", name.c_str());
         return false;
     }
     std::vector<unsigned char> png = canvas_->encodePng(isRGBA);
     if (png.empty()) {
-        log("RenderTexture: cannot encode \"%s\" as PNG", name.c_str());
+        logError("RenderTexture: cannot encode \"%s\" as PNG", name.c_str());
         return false;
     }
     // The file is whole under its name for the next statement and the host;

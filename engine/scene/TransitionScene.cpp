@@ -23,7 +23,7 @@ TransitionScene::~TransitionScene() {
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     if (!scene) {
-        log("TransitionScene: the incoming scene must be non-null");
+        logWarning("TransitionScene: the incoming scene must be non-null");
         return false;
     }
     if (!Scene::init()) return false;
@@ -37,7 +37,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     }
     outScene_->retain();
     if (outScene_ == inScene_) {
-        log("TransitionScene: incoming scene must differ from the outgoing one");
+        logWarning("TransitionScene: incoming scene must differ from the outgoing one");
         return false;
     }
     return true;

@@ -113,7 +113,7 @@ Scene* Director::getActiveScene() const {
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) {
-        log("Director::runWithScene: scene is null, ignored");
+        logWarning("Director::runWithScene: scene is null, ignored");
         return;
     }
     if (runningScene_) {
@@ -130,7 +130,7 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) {
-        log("Director::replaceScene: scene is null, ignored");
+        logWarning("Director::replaceScene: scene is null, ignored");
         return;
     }
     if (!runningScene_) {

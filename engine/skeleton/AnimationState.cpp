@@ -22,7 +22,8 @@ AnimationState::~AnimationState() = default;
 
 const Animation* AnimationState::find(const std::string& name) const {
     const Animation* a = data_->findAnimation(name);
-    if (!a && missing_.insert(name).second) log("AnimationState: animation not found: \"%s\"", name.c_str());
+    if (!a && missing_.insert(name).second)
+        logWarning("AnimationState: animation not found: \"%s\"", name.c_str());
     return a;
 }
 

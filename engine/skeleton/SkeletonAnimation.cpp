@@ -40,8 +40,8 @@ SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& json
         if (!node->ownedData_) error = reader.getError();
     }
     if (!node->ownedData_) {
-        log("SkeletonAnimation: cannot read skeleton \"%s\" with atlas \"%s\", showing nothing: %s",
-            jsonFile.c_str(), atlasFile.c_str(), error.c_str());
+        logError("SkeletonAnimation: cannot read skeleton \"%s\" with atlas \"%s\", showing nothing: %s",
+                 jsonFile.c_str(), atlasFile.c_str(), error.c_str());
         node->ownedData_ = std::make_unique<SkeletonData>();
     }
     node->initWithData(node->ownedData_.get());

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -99,4 +100,20 @@ TEST(Log, SinksSeeEveryLine) {
     setLogToStderr(true);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "Vec2(POSX*384,POSY*512)");
+}
+
+// Control bytes become \xNN, every one of them and nothing else: text in
+// another script keeps its UTF-8 bytes, and a printable backslash stays.
+TEST(Log, PrintableEscapesControlBytesAndKeepsUtf8) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"0.5 down \x1b[31mRED", "0.5 down \\x1b[31mRED"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"tab\there\nnext\r", "tab\\x09here\\x0anext\\x0d"},
+        {"\x1f\x20\x7e\x7f", "\\x1f ~\\x7f"},
+        {"gl\xc3\xa4" "ce \xe2\x98\x83 C:\\x", "gl\xc3\xa4" "ce \xe2\x98\x83 C:\\x"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(printable(c.text), c.shown) << c.shown;
 }

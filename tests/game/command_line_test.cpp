@@ -141,6 +141,43 @@ TEST_F(CommandLine, AnUnknownLanguageIsNamedOnceAndEnglishIsUsed) {
     EXPECT_EQ(known.err.find("is not a language"), std::string::npos);
 }
 
+// Text that came from a file or the command line reaches the terminal with
+// its control bytes escaped, whichever printer carries it: a usage error, a
+// game log line, the program's closing line on standard output.
+TEST_F(CommandLine, ControlBytesFromInputReachTheConsoleEscaped) {
+    dir.write("bad.replay", "0 seed 1\n0.5 down 10 \x1b[31mRED\n");
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        bool onStdout;
+        const char* shown;
+    } cases[] = {
+        {{"--replay", dir.file("bad.replay"), "--writable", writable},
+         2,
+         false,
+         "\"0.5 down 10 \\x1b[31mRED\""},
+        {{"--headless", "--seconds", "0", "--writable", writable, "--lang", "q\x1b]0;title\x07"},
+         0,
+         false,
+         "--lang \"q\\x1b]0;title\\x07\" is not a language"},
+        {{"--headless", "--seconds", "0", "--writable", dir.file("w\x1b[2J\tx")},
+         0,
+         true,
+         "/w\\x1b[2J\\x09x\n"},
+        {{"--seed", "1\r\x7f"}, 2, false, "not \"1\\x0d\\x7f\""},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = icetruck(dir, c.args, "-u DISPLAY -u WAYLAND_DISPLAY");
+        const std::string& shownOn = c.onStdout ? r.out : r.err;
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(shownOn.find(c.shown), std::string::npos) << shownOn;
+        for (const std::string* text : {&r.out, &r.err}) {
+            EXPECT_EQ(text->find('\x1b'), std::string::npos) << *text;
+            EXPECT_EQ(text->find_first_of(std::string("\x07\t\r\x7f", 4)), std::string::npos) << *text;
+        }
+    }
+}
+
 TEST_F(CommandLine, AReplayImpliesHeadlessAndItsTimesAreBounded) {
     dir.write("long.replay", "0 seed 2\n100000 end\n");
     const Outcome tooLong = icetruck(dir, {"--replay", dir.file("long.replay"), "--writable", writable});

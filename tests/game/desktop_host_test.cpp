@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Console.h"
 #include "HostApp.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
@@ -126,42 +127,30 @@ TEST(DesktopHost, ACopyCutShortLeavesNoPictureInTheGalleryAndTheNextStartClearsI
     EXPECT_EQ(dir.read("gallery/Image_Save-0001.png"), picture);
 }
 
-// The console shows the lines that report a failure and leaves the running
-// commentary to the trace; the lines are the game's own.
-TEST(DesktopHost, TheConsoleTellsFailuresFromCommentary) {
+// The console shows warnings and errors and leaves the commentary to the
+// trace; the program's own lines show whatever their level, and --verbose
+// shows everything.
+TEST(DesktopHost, TheConsoleShowsWarningsErrorsAndTheProgramsOwnLines) {
     const struct {
         const char* line;
-        bool failure;
+        LogLevel level;
+        bool quiet, verbose;
     } cases[] = {
-        {"Image: cannot load \"Default.png\": file not found", true},
-        {"FileUtils: cannot write \"UserDefault.plist\" into the folder /w: Permission denied", true},
-        {"Phase_8: \"Image_Save_C.png\" could not be read; the truck shows nothing", true},
-        {"Phase1_dressup: the level map could not be built; staying in the dress-up", true},
-        {"Levelscreen: the phase is not built yet; staying on the map", true},
-        {"Shape-file not found: truck.plist", true},
-        {"plist file empty or not existing: Boy.plist", true},
-        {"Error reading atlas file.", true},
-        {"FileUtils: refused \"../x\": outside the asset and writable folders", true},
-        {"GoogleAnalyticsJni: Failed to find static method of sendScreen", true},
-        {"UserDefault: UserDefault.plist is damaged; set aside as UserDefault.plist.damaged, starting empty",
+        {"Image: cannot load \"Default.png\": file not found", LogLevel::Error, true, true},
+        {"Node::addChild: child already has a parent", LogLevel::Warning, true, true},
+        {"level failed", LogLevel::Commentary, false, true},
+        {"Host: saved Image_Save.png to the gallery as Image_Save-0001.png", LogLevel::Commentary, false,
          true},
-        {"FileUtils: plist \"a.plist\" holds an array, not a dictionary", true},
-        {"UserDefault: /w/UserDefault.plist is not a regular file (a FIFO); set aside as "
-         "/w/UserDefault.plist.corrupt, starting empty",
-         true},
-        {"Argument must be non-NULL, Can not find Bone", true},
-        {"Phase_8: outfit item 9 of \"phase1_cap\" is out of range; skipped", true},
-        {"Director::replaceScene: scene is null, ignored", true},
-        {"FontCache: no installed font matches \"Arial\"", true},
-        {"Phase3_TruckDecoration: no render texture for \"Image_Save_C.png\"", true},
-        {"level failed", false},
-        {"level completed", false},
-        {"LinearValocityX 0.000000 y 3.000000", false},
-        {"Host: saved Image_Save.png to the gallery as Image_Save-0001.png", false},
-        {"Analytics: sendScreen KOVRA_Mainscreen", false},
-        {"Main.atlas Created From Cache Animations ", false},
+        {"icetruck: stopped by signal 2 at 1.000 s of game time", LogLevel::Commentary, true, true},
+        {"window: cannot open a 768 x 1024 window (no display)", LogLevel::Error, true, true},
+        {"audio: no audio device; playing silently", LogLevel::Commentary, true, true},
+        // The program's prefix counts at the start of a line only.
+        {"Phase_8: icetruck: ", LogLevel::Commentary, false, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(reportsFailure(c.line), c.failure) << c.line;
+    for (const auto& c : cases) {
+        EXPECT_EQ(consoleShows(c.line, c.level, false), c.quiet) << c.line;
+        EXPECT_EQ(consoleShows(c.line, c.level, true), c.verbose) << c.line;
+    }
 }
 
 TEST(DesktopHost, TheShareSheetAnswersWithTheSharingCallback) {

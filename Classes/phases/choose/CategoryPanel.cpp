@@ -71,7 +71,7 @@ void CategoryPanel::buildPanel(const PanelTable& table) {
     table_ = &table;
     categories_ = std::min(table.categoryCount(), kMaxCategories);
     if (categories_ < table.categoryCount())
-        log("CategoryPanel: %d categories given, %d kept", table.categoryCount(), categories_);
+        logWarning("CategoryPanel: %d categories given, %d kept", table.categoryCount(), categories_);
     const Vec2 rest = yVariantScale();
 
     mainPanelLayer = Layer::create();
@@ -97,7 +97,7 @@ void CategoryPanel::buildPanel(const PanelTable& table) {
         for (int i = 1; i <= kItems; ++i) {
             Vec2 at;
             if (!slotOf(table.categories[c], i, at))
-                log("CategoryPanel: item %d of category %d is on no page", i, c);
+                logWarning("CategoryPanel: item %d of category %d is on no page", i, c);
             thumbnail[c][i] =
                 createSprite(subPanelLayer, panelName(table.thumbnailPattern, c, i), design(at));
             thumbnail[c][i]->setScale(0.f);
@@ -106,7 +106,7 @@ void CategoryPanel::buildPanel(const PanelTable& table) {
         Vec2 at;
         if (!table.categories[c].hasNone) continue;
         if (!slotOf(table.categories[c], 0, at))
-            log("CategoryPanel: the none thumbnail of category %d is on no page", c);
+            logWarning("CategoryPanel: the none thumbnail of category %d is on no page", c);
         noneThumbnail[c] = createSprite(subPanelLayer, "none.png", design(at));
         noneThumbnail[c]->setScale(0.f);
         noneThumbnail[c]->setOpacity(kDimmed);
@@ -172,7 +172,7 @@ void CategoryPanel::stopWiggle(int category) {
 
 void CategoryPanel::MainToolBtnsClick(int category) {
     if (!isCategory(category)) {
-        log("CategoryPanel: no category %d to open", category);
+        logWarning("CategoryPanel: no category %d to open", category);
         return;
     }
     // One slide at a time, so the flag and the panel's place agree.
@@ -198,7 +198,7 @@ void CategoryPanel::whichThumbVisible() {
         if (noneThumbnail[c]) noneThumbnail[c]->setScale(0.f);
     }
     if (!isCategory(currentCategory) || currentPage < 1 || currentPage > lastPage(currentCategory)) {
-        log("CategoryPanel: no page %d in category %d", currentPage, currentCategory);
+        logWarning("CategoryPanel: no page %d in category %d", currentPage, currentCategory);
         return;
     }
     const Vec2 rest = yVariantScale();
@@ -302,7 +302,7 @@ void CategoryPanel::flyItem(int category, int item) {
 
 void CategoryPanel::textureChange() {
     if (!isCategory(currentCategory) || selectedItem < 1 || selectedItem > kItems) {
-        log("CategoryPanel: no item %d of category %d to apply", selectedItem, currentCategory);
+        logWarning("CategoryPanel: no item %d of category %d to apply", selectedItem, currentCategory);
         return;
     }
     applyPick(currentCategory, selectedItem);

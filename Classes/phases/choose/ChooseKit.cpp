@@ -127,12 +127,12 @@ void takePhoto(Layer* scene, const PhotoPopup& popup, const char* file, const st
     popup.flash->runAction(
         Sequence::create(FadeTo::create(0.1f, 255), DelayTime::create(0.5f), FadeTo::create(0.1f, 0)));
     if (!written) {
-        log("%s: \"%s\" could not be written; the photo popup stays closed", who, file);
+        logError("%s: \"%s\" could not be written; the photo popup stays closed", who, file);
         return;
     }
     Texture2D* photo = TextureCache::getInstance()->addImage(readBack);
     if (!photo) {
-        log("%s: \"%s\" could not be read back; the photo popup stays closed", who, file);
+        logError("%s: \"%s\" could not be read back; the photo popup stays closed", who, file);
         return;
     }
     popup.holder->setTexture(photo);
@@ -149,7 +149,7 @@ void saveShownPhoto(Layer* scene, const PhotoPopup& popup, const char* file,
     if (saveSnapshot(scene, file))
         demoClass::saveToGallry(file);
     else
-        log("%s: \"%s\" could not be written; nothing goes to the gallery", who, file);
+        logError("%s: \"%s\" could not be written; nothing goes to the gallery", who, file);
     popup.layer->setScale(ScreenScaleX(), ScreenScaleY());
     showChrome(true);
 }

@@ -185,7 +185,8 @@ void Phase1_dressup::setSlotAlpha(const std::string& name, float alpha) {
         slot->getColor().a = alpha;
         return;
     }
-    if (missingSlots_.insert(name).second) log("Phase1_dressup: the girl has no slot \"%s\"", name.c_str());
+    if (missingSlots_.insert(name).second)
+        logWarning("Phase1_dressup: the girl has no slot \"%s\"", name.c_str());
 }
 
 void Phase1_dressup::hideAll() {
@@ -280,7 +281,7 @@ void Phase1_dressup::Entry_Sound() {
 // --- exits ---------------------------------------------------------------------
 
 void Phase1_dressup::stay(const char* reason) {
-    log("Phase1_dressup: %s; staying in the dress-up", reason);
+    logError("Phase1_dressup: %s; staying in the dress-up", reason);
     Touch_Enable();
     EnabledKeyBack();
 }

@@ -236,7 +236,7 @@ Vec2 Phase6_icecreamView::flightTarget(int category) const {
 
 void Phase6_icecreamView::applyPick(int category, int item) {
     if (category < 1 || category > kCategories) {
-        log("Phase6_icecreamView: no stand place for category %d", category);
+        logWarning("Phase6_icecreamView: no stand place for category %d", category);
         return;
     }
     Sprite* shown = standItemSprite[category];
@@ -337,7 +337,7 @@ void Phase6_icecreamView::savePhoto() {
 // --- exits ---------------------------------------------------------------------
 
 void Phase6_icecreamView::stay(const char* reason) {
-    log("Phase6_icecreamView: %s; staying in the ice-cream phase", reason);
+    logError("Phase6_icecreamView: %s; staying in the ice-cream phase", reason);
     Touch_Enable();
     EnabledKeyBack();
 }

@@ -148,7 +148,7 @@ void Phase_8::buildTruck() {
     if (!path.empty()) TextureCache::getInstance()->removeTextureForKey(path);
     truck = createSprite(this, path, design({384, 512}), 0);
     if (!truck->getTexture())
-        log("Phase_8: \"%s\" could not be read; the truck shows nothing", kDecoratedTruck);
+        logError("Phase_8: \"%s\" could not be read; the truck shows nothing", kDecoratedTruck);
 }
 
 void Phase_8::buildGirl() {
@@ -162,7 +162,7 @@ void Phase_8::buildGirl() {
 void Phase_8::setSlotAlpha(const char* slot, float alpha) {
     spine::Slot* found = girl->findSlot(slot);
     if (!found) {
-        log("Phase_8: the girl has no slot \"%s\"", slot);
+        logWarning("Phase_8: the girl has no slot \"%s\"", slot);
         return;
     }
     found->color.a = alpha;
@@ -180,7 +180,7 @@ void Phase_8::dressGirl() {
         if (item == 0 && row.itemOneWhileNone) item = 1;
         if (item == 0) continue;
         if (!isItem(item)) {
-            log("Phase_8: outfit item %d of \"%s\" is out of range; skipped", item, row.prefix);
+            logWarning("Phase_8: outfit item %d of \"%s\" is out of range; skipped", item, row.prefix);
             continue;
         }
         setSlotAlpha((row.prefix + std::to_string(item)).c_str(), 1.f);
@@ -190,7 +190,7 @@ void Phase_8::dressGirl() {
 SkeletonSprite* Phase_8::rideOnHand(const char* file, float x, float y) {
     SkeletonSprite* sprite = SkeletonSprite::create(file, girl);
     if (!sprite) {
-        log("Phase_8: \"%s\" could not be put in the girl's hand", file);
+        logWarning("Phase_8: \"%s\" could not be put in the girl's hand", file);
         return nullptr;
     }
     sprite->AttachBone("Hand", x, y);
@@ -207,7 +207,7 @@ void Phase_8::putIceCreamInHand() {
         const int item = *row.selected;
         if (item == 0) continue;
         if (!isItem(item)) {
-            log("Phase_8: ice-cream item %d of \"%s\" is out of range; skipped", item, row.prefix);
+            logWarning("Phase_8: ice-cream item %d of \"%s\" is out of range; skipped", item, row.prefix);
             continue;
         }
         SkeletonSprite* part =
@@ -258,7 +258,7 @@ void Phase_8::GirlIdleAnimation() {
 }
 
 void Phase_8::stayHere(const char* reason) {
-    log("Phase_8: %s; staying in the scene", reason);
+    logError("Phase_8: %s; staying in the scene", reason);
     Touch_Enable();
     EnabledKeyBack();
 }
@@ -309,7 +309,7 @@ void Phase_8::share() {
     if (saveSnapshot(getParent(), kShareFile, Size(768, 1024)))
         demoClass::Open_Share_Sheet();
     else
-        log("Phase_8: \"%s\" could not be written; the share sheet stays closed", kShareFile);
+        logError("Phase_8: \"%s\" could not be written; the share sheet stays closed", kShareFile);
     menuButton->setVisible(true);
     shareButton->setVisible(true);
 }

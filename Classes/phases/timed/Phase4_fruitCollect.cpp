@@ -143,7 +143,7 @@ void Phase4_fruitCollect::buildNodes() {
         progressBar->setPosition(design({465, 955}));
         addChild(progressBar, 2);
     } else {
-        log("Phase4_fruitCollect: the progress bar could not be made");
+        logWarning("Phase4_fruitCollect: the progress bar could not be made");
     }
 
     for (int n = 1; n <= kLives; ++n) {
@@ -260,7 +260,7 @@ void Phase4_fruitCollect::catchIngredient() {
 void Phase4_fruitCollect::catchChili() {
     playEffect("Ingredients Collect.mp3");
     if (lives < 1 || lives > kLives) {
-        log("Phase4_fruitCollect: a chili caught with %d lives left is not counted", lives);
+        logWarning("Phase4_fruitCollect: a chili caught with %d lives left is not counted", lives);
         return;
     }
     lifeHeart[lives]->setScale(0.f);

@@ -121,7 +121,7 @@ void Phase7_icecreamArrange::buildRoundNodes() {
         progressBar->setPosition(design({473, 977}));
         addChild(progressBar, kRoundNodesZ);
     } else {
-        log("Phase7_icecreamArrange: the progress bar could not be made");
+        logWarning("Phase7_icecreamArrange: the progress bar could not be made");
     }
 
     targetLabel = scoreText("/30");

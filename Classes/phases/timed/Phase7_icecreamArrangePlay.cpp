@@ -125,7 +125,7 @@ void Phase7_icecreamArrange::buildStands() {
         Sprite* stand = Sprite::create(standPicture(i));
         standSprites[i] = stand;
         if (!stand) {
-            log("Phase7_icecreamArrange: stand %d could not be made", i);
+            logWarning("Phase7_icecreamArrange: stand %d could not be made", i);
             continue;
         }
         stand->setScale(rest.x, rest.y);
@@ -142,7 +142,8 @@ void Phase7_icecreamArrange::buildColumn() {
     for (int i = 1; i <= kPlaces; ++i) {
         const int kind = kindTable[6 + i];
         queueSprites[i] = isKind(kind) ? Sprite::create(kindPicture(kind)) : nullptr;
-        if (!queueSprites[i]) log("Phase7_icecreamArrange: the ice cream of place %d could not be made", i);
+        if (!queueSprites[i])
+            logWarning("Phase7_icecreamArrange: the ice cream of place %d could not be made", i);
     }
     for (int i = 1; i <= kPlaces; ++i) queuePlace[i] = design(kQueuePlace[i]);
     for (int i = 1; i <= kPlaces; ++i) {
@@ -161,7 +162,8 @@ void Phase7_icecreamArrange::randomGenrate() {
         if (!standSprites[g] || standSprites[g]->isVisible()) continue;
         // Six kinds must stay drawable, or the draw below could never end.
         if (excludedCount + 3 > 6) {
-            log("Phase7_icecreamArrange: more than two stands hidden; stand %d's kinds stay drawable", g);
+            logWarning("Phase7_icecreamArrange: more than two stands hidden; stand %d's kinds stay drawable",
+                       g);
             continue;
         }
         for (int k = 3 * g - 2; k <= 3 * g; ++k) kindTable[++excludedCount] = k;
@@ -181,7 +183,7 @@ void Phase7_icecreamArrange::candyGenrate() {
     randomGenrate();
     auto* top = static_cast<Sprite*>(getChildByTag(3));
     if (!top) {
-        log("Phase7_icecreamArrange: no ice cream at the top of the column to refill");
+        logWarning("Phase7_icecreamArrange: no ice cream at the top of the column to refill");
         return;
     }
     const int kind = kindTable[7];

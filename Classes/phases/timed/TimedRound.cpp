@@ -104,7 +104,7 @@ void TimedRound::CreateStory() {
 void TimedRound::buildCaption() {
     storyCaption = labelInLanguage(VeskMultiLanguageString(table_.captionSentence), "cars.ttf", 40);
     if (!storyCaption) {
-        log("%s: the story caption could not be made", sceneName());
+        logWarning("%s: the story caption could not be made", sceneName());
         return;
     }
     if (table_.captionDesignScale)
@@ -333,7 +333,7 @@ void TimedRound::leaveTapped() {
 // --- exits, gate and back key --------------------------------------------------
 
 void TimedRound::stayAfterFailedExit(const char* what) {
-    log("%s: %s; staying", sceneName(), what);
+    logError("%s: %s; staying", sceneName(), what);
     // A next tap left the popup open but no longer answering; it answers again.
     if (popupOpen()) resultShown = true;
     Touch_Enable();

@@ -345,7 +345,7 @@ void phase_joystick::viewReplace() {
     viewreplace = true;
     Scene* again = createScene();
     if (!again) {
-        log("phase_joystick: the maze could not be built again; staying");
+        logError("phase_joystick: the maze could not be built again; staying");
         Touch_Enable();
         EnabledKeyBack();
         return;

@@ -94,7 +94,7 @@ void Phase2_TruckCleaning::random_array_set(int j) {
 
 void Phase2_TruckCleaning::redrawGlassEntry(int j) {
     if (j < 1 || j > kGlassPieces) {
-        log("Phase2_TruckCleaning: no glass entry %d to draw again", j);
+        logWarning("Phase2_TruckCleaning: no glass entry %d to draw again", j);
         return;
     }
     uniqDraw = static_cast<int>(arc4random() % 6 + 1);
@@ -117,7 +117,8 @@ void Phase2_TruckCleaning::Create_All() {
         dirtOverlay->setPosition(design(kWindowCentre));
         carLayer->addChild(dirtOverlay, 5);
     } else {
-        log("Phase2_TruckCleaning: the windshield overlay could not be made; the dirt stays until the towel "
+        logWarning(
+            "Phase2_TruckCleaning: the windshield overlay could not be made; the dirt stays until the towel "
             "has wiped every dot");
     }
 

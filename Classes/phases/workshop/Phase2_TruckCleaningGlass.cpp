@@ -222,7 +222,7 @@ void Phase2_TruckCleaning::tapCamera() {
         return workshop::renderSnapshot({this, backgroundSprite, carLayer});
     });
     if (!taken) {
-        log("Phase2_TruckCleaning: \"Image_Save_A.png\" could not be written; no photo to show");
+        logError("Phase2_TruckCleaning: \"Image_Save_A.png\" could not be written; no photo to show");
         return;
     }
     Texture2D* photo = TextureCache::getInstance()->addImage(FileUtils::getInstance().getWritablePath() +
@@ -230,7 +230,8 @@ void Phase2_TruckCleaning::tapCamera() {
     if (photo)
         photoHolder->setTexture(photo);
     else
-        log("Phase2_TruckCleaning: \"Image_Save_A.png\" could not be read back; the holder keeps its "
+        logError(
+            "Phase2_TruckCleaning: \"Image_Save_A.png\" could not be read back; the holder keeps its "
             "picture");
     workshop::openPhotoPopup(photoPopupLayer);
     scheduleOnce(&Phase2_TruckCleaning::CameraClickAppreciation, 0.9f);
@@ -247,7 +248,8 @@ void Phase2_TruckCleaning::tapPhotoSave() {
             return workshop::renderSnapshot({this, backgroundSprite, carLayer, photoPopupLayer});
         });
     if (!saved)
-        log("Phase2_TruckCleaning: \"Image_Save.png\" could not be written; nothing goes to the gallery");
+        logError(
+            "Phase2_TruckCleaning: \"Image_Save.png\" could not be written; nothing goes to the gallery");
     scheduleOnce(&Phase2_TruckCleaning::Touch_Enable, 0.5f);
 }
 

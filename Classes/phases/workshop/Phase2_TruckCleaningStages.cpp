@@ -163,7 +163,7 @@ void Phase2_TruckCleaning::TyreAnimation() {
     } else {
         // The callers only come here at 255 or 254; anything else must not
         // leave the gate they closed shut.
-        log("Phase2_TruckCleaning: the pump's mark %d is no tyre's; input opens again", mark);
+        logWarning("Phase2_TruckCleaning: the pump's mark %d is no tyre's; input opens again", mark);
         Touch_Enable();
     }
     scheduleOnce(&Phase2_TruckCleaning::ChangeTool5, kTyreSeconds);

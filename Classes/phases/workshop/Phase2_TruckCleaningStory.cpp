@@ -31,7 +31,8 @@ void Phase2_TruckCleaning::CreateStory() {
     storyTag = card.tag;
     storyCaption = card.caption;
     if (!storyCaption)
-        log("Phase2_TruckCleaning: the story caption could not be made; the card shows its picture only");
+        logWarning(
+            "Phase2_TruckCleaning: the story caption could not be made; the card shows its picture only");
 }
 
 void Phase2_TruckCleaning::CreateCheckList() {
@@ -89,7 +90,7 @@ void Phase2_TruckCleaning::onKeyReleased(EventKeyboard::KeyCode key, Event* even
 }
 
 void Phase2_TruckCleaning::stayInScene(const char* reason) {
-    log("Phase2_TruckCleaning: %s; staying in the cleaning", reason);
+    logError("Phase2_TruckCleaning: %s; staying in the cleaning", reason);
     Touch_Enable();
     EnabledKeyBack();
 }

@@ -109,7 +109,7 @@ void Phase3_TruckDecoration::SettouchEnableWithDuration(float seconds) {
 void Phase3_TruckDecoration::EnabledKeyBack() { armBackKey(this, keyListener_); }
 
 void Phase3_TruckDecoration::stayInScene(const char* reason) {
-    log("Phase3_TruckDecoration: %s; staying in the decoration", reason);
+    logError("Phase3_TruckDecoration: %s; staying in the decoration", reason);
     Touch_Enable();
     EnabledKeyBack();
 }

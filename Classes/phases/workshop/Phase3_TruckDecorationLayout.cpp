@@ -206,7 +206,7 @@ void Phase3_TruckDecoration::CreateAll() {
 
     paintOverlay = workshop::windowTexture();
     if (!paintOverlay) {
-        log("Phase3_TruckDecoration: no paint overlay; the body shows its picture unpainted");
+        logWarning("Phase3_TruckDecoration: no paint overlay; the body shows its picture unpainted");
         return;
     }
     addChild(paintOverlay, 2);

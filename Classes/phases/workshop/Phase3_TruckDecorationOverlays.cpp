@@ -35,7 +35,8 @@ void Phase3_TruckDecoration::CreateStory() {
     storyTag = card.tag;
     storyCaption = card.caption;
     if (!storyCaption)
-        log("Phase3_TruckDecoration: no story caption; the card shows without it and part changes give no "
+        logWarning(
+            "Phase3_TruckDecoration: no story caption; the card shows without it and part changes give no "
             "praise");
 }
 
@@ -132,7 +133,7 @@ void Phase3_TruckDecoration::cameraShot() {
         return shot;
     });
     if (!taken) {
-        log("Phase3_TruckDecoration: the camera shot \"Image_Save_A.png\" could not be written");
+        logError("Phase3_TruckDecoration: the camera shot \"Image_Save_A.png\" could not be written");
         return;
     }
     Texture2D* photo = TextureCache::getInstance()->addImage("Image_Save_A.png");
@@ -155,7 +156,8 @@ void Phase3_TruckDecoration::photoSaveStep() {
         workshop::savePhotoToGallery({photoPopupLayer, saveButton, photoCloseButton, menuButton, nextButton},
                                      [this] { return workshop::renderSnapshot({this}); });
     if (!saved)
-        log("Phase3_TruckDecoration: the photo \"Image_Save.png\" could not be written; nothing goes to the "
+        logError(
+            "Phase3_TruckDecoration: the photo \"Image_Save.png\" could not be written; nothing goes to the "
             "gallery");
     scheduleOnce(&Phase3_TruckDecoration::Touch_Enable, 0.5f);
 }
@@ -175,7 +177,7 @@ void Phase3_TruckDecoration::photoCloseStep() {
 bool Phase3_TruckDecoration::captureIMage() {
     RenderTexture* picture = workshop::windowTexture();
     if (!picture) {
-        log("Phase3_TruckDecoration: no render texture for \"Image_Save_C.png\"");
+        logError("Phase3_TruckDecoration: no render texture for \"Image_Save_C.png\"");
         return false;
     }
     picture->begin();
@@ -188,6 +190,7 @@ void Phase3_TruckDecoration::saveTruckForFinalScene() {
     if (captureIMage())
         truckDecorate = true;
     else
-        log("Phase3_TruckDecoration: \"Image_Save_C.png\" could not be written; the final scene keeps what "
+        logError(
+            "Phase3_TruckDecoration: \"Image_Save_C.png\" could not be written; the final scene keeps what "
             "it had");
 }

@@ -76,7 +76,7 @@ void Phase3_TruckDecoration::NextPreviousManageMethod() {
             pageFirstTool = (currentPage - 1) * perPage + 1;
             pageLastTool = std::min(currentPage * perPage, kToolsPerCategory);
         } else {
-            log("Phase3_TruckDecoration: category %d has no page %d", currentCategory, currentPage);
+            logWarning("Phase3_TruckDecoration: category %d has no page %d", currentCategory, currentPage);
         }
     }
     nextPageArrow->setOpacity(pageLastTool == kToolsPerCategory ? kArrowDim : kArrowLit);
@@ -95,7 +95,7 @@ std::string Phase3_TruckDecoration::partPicture(int part, int item) {
 void Phase3_TruckDecoration::ChangeThing(int category, int item) {
     if (category == 3) return;
     if (!isCategory(category) || !isTool(item)) {
-        log("Phase3_TruckDecoration: no part for category %d item %d", category, item);
+        logWarning("Phase3_TruckDecoration: no part for category %d item %d", category, item);
         return;
     }
     Sprite* part = truckPart[category];
