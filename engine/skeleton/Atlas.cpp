@@ -80,6 +80,7 @@ KeyResult applyPageKey(AtlasPage& page, std::string_view key, std::string_view v
 // Which of the fields that place a region in its page were read.
 struct RegionFields {
     bool xy = false, size = false, orig = false;
+    bool trimmed = false;  // an offset other than 0, 0: the picture is smaller than its original
 };
 
 KeyResult applyRegionKey(AtlasRegion& region, std::string_view key, std::string_view value,
@@ -105,11 +106,13 @@ KeyResult applyRegionKey(AtlasRegion& region, std::string_view key, std::string_
     } else if (key == "offset") {
         if (!parseInts(value, 2, v)) return KeyResult::BadValue;
         region.offsetX = v[0], region.offsetY = v[1];
+        seen.trimmed = v[0] != 0 || v[1] != 0;
     } else if (key == "offsets") {
         if (!parseInts(value, 4, v) || v[2] < 0 || v[3] < 0) return KeyResult::BadValue;
         region.offsetX = v[0], region.offsetY = v[1], region.originalWidth = v[2],
         region.originalHeight = v[3];
         seen.orig = true;
+        seen.trimmed = v[0] != 0 || v[1] != 0;
     } else if (key == "index") {
         if (!parseInt(value, region.index)) return KeyResult::BadValue;
     } else if (key != "split" && key != "pad") {  // nine-patch data, not used
@@ -200,6 +203,14 @@ bool Atlas::parse(const std::string& text, const std::string& folder, const std:
         logWarning("%s: line %d (\"%s\"): %s", source.c_str(), lineNo, shown.c_str(), what.c_str());
     };
     auto closeRegion = [&] {
+        if (region && seen.xy && !seen.size && seen.orig && !seen.trimmed) {
+            // An untrimmed region is as large as its original: its "orig"
+            // places it where "size" would have.
+            region->width = region->originalWidth, region->height = region->originalHeight;
+            seen.size = true;
+            warn(regionLineNo, regionLine,
+                 "region \"" + region->name + "\" has no \"size\"; its \"orig\" size used");
+        }
         if (region && (!seen.xy || !seen.size)) {
             // Without its corner or its size a region would sample some other
             // part of the page: better missing (and named) than drawn wrong.

@@ -282,8 +282,8 @@ TEST_F(SkeletonTest, DamagedAtlasLinesAreNamedAndSkipped) {
         {"  size: 10, 10",
          "  3ize: 10, 10",
          {{"line 17 (\"3ize: 10, 10\")", "unknown key \"3ize\"", "line skipped"},
-          {"line 14 (\"hand\")", "no \"size\"", "skipped"}},
-         false},
+          {"line 14 (\"hand\")", "no \"size\"", "its \"orig\" size used"}},
+         true},
         {"  xy: 20, 0",
          "  yx: 20, 0",
          {{"line 16 (\"yx: 20, 0\")", "unknown key \"yx\""}, {"line 14 (\"hand\")", "no \"xy\"", "skipped"}},
@@ -348,6 +348,19 @@ TEST_F(SkeletonTest, DamagedAtlasLinesAreNamedAndSkipped) {
     ASSERT_TRUE(later->findRegion("r"));
     EXPECT_EQ(later->findRegion("r")->originalWidth, 4);
     EXPECT_TRUE(lines.empty()) << lines[0].first;
+    // A trimmed region is smaller than its original: without its size it
+    // cannot be placed, whatever its "orig" says.
+    std::string trimmed = kAtlas;
+    trimmed.replace(trimmed.find("  size: 10, 6"), 13, "  s1ze: 10, 6");
+    files.asset("damaged.atlas", trimmed);
+    lines.clear();
+    auto cut = Atlas::createFromFile("damaged.atlas");
+    ASSERT_TRUE(cut);
+    EXPECT_FALSE(cut->findRegion("packed"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].first.find("region \"packed\" has no \"size\", so it cannot be placed; skipped"),
+              std::string::npos)
+        << lines[1].first;
     removeLogSink(sink);
 }
 
