@@ -279,12 +279,14 @@ int main(int argc, char** argv) {
     if (std::string why = writableFolderProblem(o.writable); !why.empty())
         return usageError("--writable %s %s", o.writable, why);
 
-    std::vector<ReplayCommand> commands;
+    // The whole script is checked here, so a bad line refuses the run before
+    // anything plays; the run then reads it again one command at a time.
+    ReplayFile script;
     if (!o.replay.empty()) {
         if (std::string why = kindProblem(o.replay, false); !why.empty())
             return usageError("--replay %s %s", o.replay, why);
         std::string error;
-        if (!readReplayFile(o.replay, commands, error)) return usageError("--replay %s: %s", o.replay, error);
+        if (!script.open(o.replay, error)) return usageError("--replay %s: %s", o.replay, error);
     }
 
     const bool display = named("DISPLAY") || named("WAYLAND_DISPLAY");
@@ -329,10 +331,7 @@ int main(int argc, char** argv) {
     fs::path shotDir = o.shots;
     if (shotDir.empty()) shotDir = o.trace.empty() ? fs::path("out") : fs::path(o.trace).parent_path();
     if (shotDir.empty()) shotDir = ".";
-    const bool takesShots = std::any_of(commands.begin(), commands.end(), [](const ReplayCommand& c) {
-        return c.kind == ReplayCommand::Kind::Shot;
-    });
-    if (takesShots || !o.shots.empty())
+    if (script.takesShots() || !o.shots.empty())
         if (std::string why = writableFolderProblem(shotDir); !why.empty())
             return usageError("--shots %s %s", shotDir.string(), why);
 
@@ -374,9 +373,9 @@ int main(int argc, char** argv) {
     installDesktopHost(o.writable, std::move(hooks));
     GameApplication app;
     harness.boot(app);
-    if (!commands.empty()) {
+    if (!o.replay.empty()) {
         runReplay(
-            harness, commands,
+            harness, [&script](ReplayCommand& c) { return script.next(c); },
             [&](const std::string& name) {
                 std::string path = (shotDir / (name + ".png")).string();
                 Director* d = Director::getInstance();
@@ -386,6 +385,9 @@ int main(int argc, char** argv) {
                     ++shots;
             },
             stopRequested);
+        if (!script.error().empty())
+            logError("icetruck: --replay %s changed while it was played, the run ends here: %s",
+                     o.replay.c_str(), script.error().c_str());
     } else {
         const long frames = std::lround(o.seconds / Harness::kStep);
         for (long i = 0; i < frames && !stopRequested(); ++i) harness.frame();

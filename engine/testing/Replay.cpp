@@ -60,117 +60,180 @@ bool parseSeconds(const std::string& text, double& seconds) {
     return true;
 }
 
-bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::string& error) {
-    int number = 0;
-    size_t commands = 0;
-    double lastT = 0.0;
-    for (size_t next = 0; next < text.size();) {
-        const size_t end = text.find('\n', next);
+bool ReplayReader::next(ReplayCommand& out) {
+    if (!error_.empty()) return false;
+    std::streambuf& in = *in_.rdbuf();
+    while (left_ > 0 && in.sgetc() != std::streambuf::traits_type::eof()) {
         // A last line without its newline may be a file cut short while it
         // was written (a full disk, a killed writer); if it does not read,
         // that, not what its stump looks like, is what went wrong.
-        const bool unterminated = end == std::string::npos;
-        std::string line = text.substr(next, unterminated ? std::string::npos : end - next);
-        next = unterminated ? text.size() : end + 1;
-        ++number;
-        auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
-        std::istringstream in(line);
-        ReplayCommand c;
-        c.line = number;
-        std::string verb;
-        auto fail = [&](const std::string& what) {
-            error = "line " + std::to_string(number) + ": " +
-                    (unterminated ? "cut short (the file ends in the middle of it)" : what) + ": \"" + line +
-                    "\"";
-            return false;
-        };
-        std::string time;
-        in >> time;
-        if (!decimal(time, c.t) || c.t < 0) return fail("expected a time in seconds");
-        if (c.t > kMaxReplaySeconds) return fail("time beyond 24 h of game time (86400 s)");
-        if (c.t < lastT) return fail("time goes backwards");
-        lastT = c.t;
-        if (!(in >> verb)) return fail("expected a command");
-        if (verb == "down" || verb == "move" || verb == "up") {
-            double x, y;
-            if (!readNumber(in, x) || !readNumber(in, y)) return fail("expected X and Y");
-            if (std::fabs(x) > kMaxPoint || std::fabs(y) > kMaxPoint) return fail("X or Y out of range");
-            c.point = Vec2(static_cast<float>(x), static_cast<float>(y));
-            if (in >> std::ws; !in.eof()) {
-                double finger;
-                if (!readNumber(in, finger) || finger < 1 || finger > ReplayCommand::kMaxFinger ||
-                    finger != std::floor(finger))
-                    return fail("expected a finger number from 1 to " +
-                                std::to_string(ReplayCommand::kMaxFinger));
-                c.finger = static_cast<int>(finger);
+        bool unterminated = true;
+        line_.clear();
+        for (int ch; left_ > 0 && (ch = in.sbumpc()) != std::streambuf::traits_type::eof();) {
+            --left_;
+            if (ch == '\n') {
+                unterminated = false;
+                break;
             }
-            c.kind = verb == "down"   ? ReplayCommand::Kind::Down
-                     : verb == "move" ? ReplayCommand::Kind::Move
-                                      : ReplayCommand::Kind::Up;
-        } else if (verb == "key") {
-            double code;
-            if (!readNumber(in, code) || code < 0 || code > INT_MAX || code != std::floor(code))
-                return fail("expected a key code");
-            c.kind = ReplayCommand::Kind::Key;
-            c.code = static_cast<int>(code);
-        } else if (verb == "background") {
-            c.kind = ReplayCommand::Kind::Background;
-        } else if (verb == "foreground") {
-            c.kind = ReplayCommand::Kind::Foreground;
-        } else if (verb == "shot") {
-            if (!(in >> c.name)) return fail("expected a shot name");
-            if (c.name.find('/') != std::string::npos || c.name.find("..") != std::string::npos)
-                return fail("a shot name is a plain file name");
-            c.kind = ReplayCommand::Kind::Shot;
-        } else if (verb == "seed") {
-            std::string word;
-            if (!(in >> word) || !parseSeed(word, c.seed)) return fail("expected a whole seed");
-            c.kind = ReplayCommand::Kind::Seed;
-        } else if (verb == "end") {
-            c.kind = ReplayCommand::Kind::End;
-        } else {
-            return fail("unknown command \"" + verb + "\"");
+            line_.push_back(static_cast<char>(ch));
         }
-        std::string extra;
-        if (in >> extra) return fail("unexpected \"" + extra + "\"");
-        out.push_back(c);
-        ++commands;
+        ++number_;
+        switch (parse(unterminated, out)) {
+            case Line::Blank:
+                continue;
+            case Line::Command:
+                ++commands_;
+                return true;
+            case Line::Bad:
+                return false;
+        }
     }
-    if (commands == 0) {
-        error = "holds no commands (only blank lines and comments)";
-        return false;
-    }
-    return true;
+    if (commands_ == 0) error_ = "holds no commands (only blank lines and comments)";
+    return false;
 }
 
-bool readReplayFile(const std::string& path, std::vector<ReplayCommand>& out, std::string& error) {
-    out.clear();
-    // The size comes from the file system, so a file of gigabytes is refused
-    // before a byte of it is read.
+ReplayReader::Line ReplayReader::parse(bool unterminated, ReplayCommand& out) {
+    const std::string& line = line_;
+    auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') return Line::Blank;
+    std::istringstream in(line);
+    ReplayCommand c;
+    c.line = number_;
+    std::string verb;
+    auto fail = [&](const std::string& what) {
+        error_ = "line " + std::to_string(number_) + ": " +
+                 (unterminated ? "cut short (the file ends in the middle of it)" : what) + ": \"" + line +
+                 "\"";
+        return Line::Bad;
+    };
+    std::string time;
+    in >> time;
+    if (!decimal(time, c.t) || c.t < 0) return fail("expected a time in seconds");
+    if (c.t > kMaxReplaySeconds) return fail("time beyond 24 h of game time (86400 s)");
+    if (c.t < lastT_) return fail("time goes backwards");
+    lastT_ = c.t;
+    if (!(in >> verb)) return fail("expected a command");
+    if (verb == "down" || verb == "move" || verb == "up") {
+        double x, y;
+        if (!readNumber(in, x) || !readNumber(in, y)) return fail("expected X and Y");
+        if (std::fabs(x) > kMaxPoint || std::fabs(y) > kMaxPoint) return fail("X or Y out of range");
+        c.point = Vec2(static_cast<float>(x), static_cast<float>(y));
+        if (in >> std::ws; !in.eof()) {
+            double finger;
+            if (!readNumber(in, finger) || finger < 1 || finger > ReplayCommand::kMaxFinger ||
+                finger != std::floor(finger))
+                return fail("expected a finger number from 1 to " +
+                            std::to_string(ReplayCommand::kMaxFinger));
+            c.finger = static_cast<int>(finger);
+        }
+        c.kind = verb == "down"   ? ReplayCommand::Kind::Down
+                 : verb == "move" ? ReplayCommand::Kind::Move
+                                  : ReplayCommand::Kind::Up;
+    } else if (verb == "key") {
+        double code;
+        if (!readNumber(in, code) || code < 0 || code > INT_MAX || code != std::floor(code))
+            return fail("expected a key code");
+        c.kind = ReplayCommand::Kind::Key;
+        c.code = static_cast<int>(code);
+    } else if (verb == "background") {
+        c.kind = ReplayCommand::Kind::Background;
+    } else if (verb == "foreground") {
+        c.kind = ReplayCommand::Kind::Foreground;
+    } else if (verb == "shot") {
+        if (!(in >> c.name)) return fail("expected a shot name");
+        if (c.name.find('/') != std::string::npos || c.name.find("..") != std::string::npos)
+            return fail("a shot name is a plain file name");
+        c.kind = ReplayCommand::Kind::Shot;
+    } else if (verb == "seed") {
+        std::string word;
+        if (!(in >> word) || !parseSeed(word, c.seed)) return fail("expected a whole seed");
+        c.kind = ReplayCommand::Kind::Seed;
+    } else if (verb == "end") {
+        c.kind = ReplayCommand::Kind::End;
+    } else {
+        return fail("unknown command \"" + verb + "\"");
+    }
+    std::string extra;
+    if (in >> extra) return fail("unexpected \"" + extra + "\"");
+    out = std::move(c);
+    return Line::Command;
+}
+
+namespace {
+
+bool readAll(ReplayReader& reader, std::vector<ReplayCommand>& out, std::string& error) {
+    for (ReplayCommand c; reader.next(c);) out.push_back(c);
+    error = reader.error();
+    return error.empty();
+}
+
+// Opens the script file at `path` for reading when it is within the bound;
+// its size comes from the file system, so a file of gigabytes is refused
+// before a byte of it is read.
+bool openReplayFile(const std::string& path, std::ifstream& in, size_t& size, std::string& error) {
     std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
+    const uintmax_t bytes = std::filesystem::file_size(path, ec);
     if (ec) {
         error = "cannot be read: " + ec.message();
         return false;
     }
-    if (size > kMaxReplayBytes) {
-        error = "too large for a replay (" + std::to_string(size) + " bytes, more than the " +
+    if (bytes > kMaxReplayBytes) {
+        error = "too large for a replay (" + std::to_string(bytes) + " bytes, more than the " +
                 std::to_string(kMaxReplayBytes) + " (" + std::to_string(kMaxReplayBytes >> 20) +
                 " MiB) allowed)";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    in.open(path, std::ios::binary);
     if (!in) {
         error = std::string("cannot be read: ") + std::strerror(errno);
         return false;
     }
+    size = static_cast<size_t>(bytes);
+    return true;
+}
+
+}  // namespace
+
+bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::string& error) {
+    std::istringstream in(text);
+    ReplayReader reader(in);
+    return readAll(reader, out, error);
+}
+
+bool readReplayFile(const std::string& path, std::vector<ReplayCommand>& out, std::string& error) {
+    out.clear();
+    std::ifstream in;
+    size_t size = 0;
+    if (!openReplayFile(path, in, size, error)) return false;
     // Never more than the size seen: a file that grows meanwhile cannot take
     // the read past the bound.
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    return parseReplay(text, out, error);
+    ReplayReader reader(in, size);
+    return readAll(reader, out, error);
+}
+
+bool ReplayFile::open(const std::string& path, std::string& error) {
+    reader_.reset();
+    in_.close();
+    size_t size = 0;
+    if (!openReplayFile(path, in_, size, error)) return false;
+    ReplayReader check(in_, size);
+    takesShots_ = false;
+    for (ReplayCommand c; check.next(c);) takesShots_ = takesShots_ || c.kind == ReplayCommand::Kind::Shot;
+    if (!check.error().empty()) {
+        error = check.error();
+        return false;
+    }
+    in_.clear();
+    in_.seekg(0);
+    reader_.emplace(in_, size);
+    return true;
+}
+
+bool ReplayFile::next(ReplayCommand& out) { return reader_ && reader_->next(out); }
+
+const std::string& ReplayFile::error() const {
+    static const std::string none;
+    return reader_ ? reader_->error() : none;
 }
 
 std::string TraceWriter::toJsonLine(const TraceEvent& event) {
@@ -215,9 +278,9 @@ void TraceWriter::write(const TraceEvent& event) {
     out_ << toJsonLine(event) << '\n' << std::flush;
 }
 
-bool runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
+bool runReplay(Harness& harness, const ReplaySource& commands,
                const std::function<void(const std::string& name)>& shot, const std::function<bool()>& stop) {
-    for (const auto& c : commands) {
+    for (ReplayCommand c; commands(c);) {
         // Frames run until the command's time, then the command enters the
         // next frame's input.
         while (harness.now() + Harness::kStep / 2 < c.t) {
@@ -254,6 +317,19 @@ bool runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
         }
     }
     return true;
+}
+
+bool runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
+               const std::function<void(const std::string& name)>& shot, const std::function<bool()>& stop) {
+    size_t next = 0;
+    return runReplay(
+        harness,
+        [&](ReplayCommand& c) {
+            if (next == commands.size()) return false;
+            c = commands[next++];
+            return true;
+        },
+        shot, stop);
 }
 
 }  // namespace engine::testing

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <fstream>
 #include <functional>
+#include <istream>
+#include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,16 +50,58 @@ bool parseSeconds(const std::string& text, double& seconds);
 // is a few kilobytes.
 constexpr size_t kMaxReplayBytes = 64u << 20;
 
-// Parses a whole script. Blank lines and lines starting with '#' are skipped.
-// On the first line that cannot be read, returns false with
-// "line N: <what is wrong>" in `error` (a last line that does not read and
-// lacks its newline is "cut short"); a script with no command at all is
-// refused too.
+// Reads a script one line at a time, at most `limit` bytes of `in`. Blank
+// lines and lines starting with '#' are skipped. It keeps nothing of a line
+// once its command is handed out, so a script of any length costs one line.
+class ReplayReader {
+public:
+    explicit ReplayReader(std::istream& in, size_t limit = std::numeric_limits<size_t>::max())
+        : in_(in), left_(limit) {}
+    // The next command; false at the end of the script, or at the first line
+    // that cannot be read with "line N: <what is wrong>" in error() (a last
+    // line that does not read and lacks its newline is "cut short"). A script
+    // with no command at all is refused at its end.
+    bool next(ReplayCommand& out);
+    const std::string& error() const { return error_; }
+
+private:
+    enum class Line { Blank, Command, Bad };
+    Line parse(bool unterminated, ReplayCommand& c);
+
+    std::istream& in_;
+    size_t left_;
+    std::string line_;
+    int number_ = 0;
+    size_t commands_ = 0;
+    double lastT_ = 0.0;
+    std::string error_;
+};
+
+// Parses a whole script with ReplayReader's rules; false with its error.
 bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::string& error);
 // Reads the script file at `path` (at most kMaxReplayBytes, its size checked
 // before it is read) and parses it; false with "cannot be read: <why>", "too
-// large for a replay (...)" or parseReplay's error in `error`.
+// large for a replay (...)" or the reader's error in `error`.
 bool readReplayFile(const std::string& path, std::vector<ReplayCommand>& out, std::string& error);
+
+// A script file played as it is read, so that a run of any length holds one
+// command at a time: open() checks the whole file, keeping none of it, and
+// next() reads it again from its start.
+class ReplayFile {
+public:
+    // False with readReplayFile's errors; nothing is to be played then.
+    bool open(const std::string& path, std::string& error);
+    bool takesShots() const { return takesShots_; }
+    // The next command; false at the end, or when the file no longer reads
+    // as it did when it was opened (error() says where).
+    bool next(ReplayCommand& out);
+    const std::string& error() const;
+
+private:
+    std::ifstream in_;
+    std::optional<ReplayReader> reader_;
+    bool takesShots_ = false;
+};
 
 // Writes one JSON object per line: {"t":..,"ev":..,<fields>}. Host calls to
 // the analytics class come out as "analytics" events with method and arg.
@@ -73,10 +119,17 @@ private:
     std::string analyticsClass_;
 };
 
+// Where a run takes its commands from: fills in the next one, or answers
+// false when there is none left.
+using ReplaySource = std::function<bool(ReplayCommand& next)>;
+
 // Plays the commands against a booted harness at its fixed step, up to the
 // last command (or its end line). `shot` is called for each shot line with
 // its name. `stop`, when given, is asked before every frame; the run ends as
 // soon as it answers true. Returns false when it was stopped that way.
+bool runReplay(Harness& harness, const ReplaySource& commands,
+               const std::function<void(const std::string& name)>& shot,
+               const std::function<bool()>& stop = {});
 bool runReplay(Harness& harness, const std::vector<ReplayCommand>& commands,
                const std::function<void(const std::string& name)>& shot,
                const std::function<bool()>& stop = {});

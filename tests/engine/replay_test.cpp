@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -142,6 +143,100 @@ TEST(Replay, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {
 
     EXPECT_FALSE(readReplayFile(dir.file("nowhere.replay"), out, err));
     EXPECT_EQ(err.rfind("cannot be read: ", 0), 0u) << err;
+}
+
+// The program's script is checked whole before its first command, with the
+// errors of a script read at once, and then gives nothing to play.
+TEST(Replay, AScriptFileIsCheckedWholeBeforeItsFirstCommand) {
+    testsupport::TempDir dir;
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"0 seed 1\n2 up 1 2\n1 up 1 2\n", "line 3: time goes backwards"},
+        {"0 shot a\n0.5 hop\n", "line 2: unknown command \"hop\""},
+        {"# nothing\n\n", "holds no commands"},
+        {"0 down 1 2\n0.5 do", "line 2: cut short"},
+        {"", "holds no commands"},
+    };
+    for (const auto& c : bad) {
+        ReplayFile script;
+        std::string err;
+        EXPECT_FALSE(script.open(dir.write("bad.replay", c.text), err)) << c.text;
+        EXPECT_EQ(err.rfind(c.error, 0), 0u) << c.text << " -> " << err;
+        ReplayCommand first;
+        EXPECT_FALSE(script.next(first)) << c.text;
+    }
+    ReplayFile script;
+    std::string err;
+    EXPECT_FALSE(script.open(dir.file("nowhere.replay"), err));
+    EXPECT_EQ(err.rfind("cannot be read: ", 0), 0u) << err;
+    const std::string huge = dir.write("huge.replay", "");
+    std::filesystem::resize_file(huge, kMaxReplayBytes + 1);  // sparse: costs no disk
+    EXPECT_FALSE(script.open(huge, err));
+    EXPECT_EQ(err.rfind("too large for a replay", 0), 0u) << err;
+
+    for (const bool shots : {false, true}) {
+        const std::string text = std::string("0 seed 3\n") + (shots ? "0.5 shot menu\n" : "") + "1 end";
+        ASSERT_TRUE(script.open(dir.write("good.replay", text), err)) << err;
+        EXPECT_EQ(script.takesShots(), shots);
+        std::vector<ReplayCommand> expected, played;
+        ASSERT_TRUE(parseReplay(text, expected, err)) << err;
+        for (ReplayCommand c; script.next(c);) played.push_back(c);
+        EXPECT_TRUE(script.error().empty()) << script.error();
+        ASSERT_EQ(played.size(), expected.size());
+        for (size_t i = 0; i < played.size(); ++i) {
+            EXPECT_EQ(played[i].kind, expected[i].kind);
+            EXPECT_EQ(played[i].line, expected[i].line);
+            EXPECT_EQ(played[i].t, expected[i].t);
+        }
+    }
+}
+
+// A long script is read as it is played, not held: a line changed after the
+// check is seen when its turn comes (and refused there, since it no longer
+// reads), which a reader that parsed the file up front would never notice.
+TEST(Replay, AScriptFileIsReadOneCommandAtATime) {
+    testsupport::TempDir dir;
+    const std::string line = "0 move 1 1\n";
+    const int lines = 50000;  // far beyond any read buffer
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += line;
+    const std::string path = dir.write("long.replay", text);
+    ReplayFile script;
+    std::string err;
+    ASSERT_TRUE(script.open(path, err)) << err;
+    ReplayCommand c;
+    ASSERT_TRUE(script.next(c));
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>((lines - 2) * line.size()));
+        file << "0 hop  1 1";
+    }
+    int read = 1;
+    while (script.next(c)) ++read;
+    EXPECT_EQ(read, lines - 2);
+    EXPECT_EQ(script.error(),
+              "line " + std::to_string(lines - 1) + ": unknown command \"hop\": \"0 hop  1 1\"");
+}
+
+// The reader never takes more than its limit: what lies past it is not
+// part of the script, and a line the limit cuts is cut short.
+TEST(Replay, AReaderStopsAtItsLimit) {
+    const std::string text = "0 seed 1\n1 end\n";
+    const struct {
+        size_t limit;
+        size_t commands;
+        const char* error;
+    } cases[] = {{text.size(), 2, ""}, {9, 1, ""}, {12, 1, "line 2: cut short"}, {0, 0, "holds no commands"}};
+    for (const auto& c : cases) {
+        std::istringstream in(text);
+        ReplayReader reader(in, c.limit);
+        size_t commands = 0;
+        for (ReplayCommand command; reader.next(command);) ++commands;
+        EXPECT_EQ(commands, c.commands) << c.limit;
+        EXPECT_EQ(reader.error().rfind(c.error, 0), 0u) << c.limit << " -> " << reader.error();
+    }
 }
 
 // The command line reads --seed and --seconds with the same two readers.

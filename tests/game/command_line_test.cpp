@@ -317,3 +317,20 @@ TEST_F(CommandLine, ADisplayThatCannotBeOpenedEndsTheRunAtOnceWithOneMessage) {
         EXPECT_FALSE(std::filesystem::exists(writable + "/UserDefault.plist"));
     }
 }
+
+// The program plays its script as it reads it, yet a bad line anywhere in it,
+// the last of many included, refuses the run before anything is played: no
+// trace, no shot.
+TEST_F(CommandLine, ABadLineAtTheEndOfALongReplayRefusesTheRunBeforeItPlays) {
+    std::string script = "0 seed 1\n0.1 shot early\n";
+    for (int i = 0; i < 20000; ++i) script += "0.2 move 10 10\n";
+    script += "0.1 end\n";
+    const std::string replay = dir.write("late.replay", script);
+    const Outcome r =
+        icetruck(dir, {"--replay", replay, "--trace", dir.file("out/trace.jsonl"), "--writable", writable});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--replay " + replay + ": line 20003: time goes backwards"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/trace.jsonl")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/early.png")));
+}
