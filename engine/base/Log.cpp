@@ -24,9 +24,12 @@ LogState& state() {
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Commentary: return "commentary";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Commentary:
+            return "commentary";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "commentary";
 }
@@ -63,13 +66,13 @@ std::string formatLine(const char* format, va_list args) {
 }
 }  // namespace
 
-#define ENGINE_LOG_AT(level)                                  \
-    do {                                                      \
-        va_list args;                                         \
-        va_start(args, format);                               \
-        std::string line = formatLine(format, args);          \
-        va_end(args);                                         \
-        logText(line, level);                                 \
+#define ENGINE_LOG_AT(level)                         \
+    do {                                             \
+        va_list args;                                \
+        va_start(args, format);                      \
+        std::string line = formatLine(format, args); \
+        va_end(args);                                \
+        logText(line, level);                        \
     } while (0)
 
 void log(const char* format, ...) { ENGINE_LOG_AT(LogLevel::Commentary); }

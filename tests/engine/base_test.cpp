@@ -112,7 +112,10 @@ TEST(Log, PrintableEscapesControlBytesAndKeepsUtf8) {
         {std::string("a\0b", 3), "a\\x00b"},
         {"tab\there\nnext\r", "tab\\x09here\\x0anext\\x0d"},
         {"\x1f\x20\x7e\x7f", "\\x1f ~\\x7f"},
-        {"gl\xc3\xa4" "ce \xe2\x98\x83 C:\\x", "gl\xc3\xa4" "ce \xe2\x98\x83 C:\\x"},
+        {"gl\xc3\xa4"
+         "ce \xe2\x98\x83 C:\\x",
+         "gl\xc3\xa4"
+         "ce \xe2\x98\x83 C:\\x"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(printable(c.text), c.shown) << c.shown;
