@@ -231,9 +231,7 @@ void sayWhereThingsWent(const Options& o, double seconds, bool traceWritten, int
         return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
     };
     if (shots) where += "; " + counted(shots, "shot") + " in " + shotDir.string();
-    if (pictures)
-        where += "; " + counted(pictures, "picture") + " in " +
-                 (fs::path(o.writable).parent_path() / "gallery").string();
+    if (pictures) where += "; " + counted(pictures, "picture") + " in " + galleryFolderFor(o.writable);
     where += "; the game's files in " + o.writable;
     say(where);
 }
