@@ -129,6 +129,14 @@ std::string keepInGallery(const fs::path& from, const fs::path& gallery, const s
 
 }  // namespace
 
+std::string galleryFolderFor(const std::string& writableDir) {
+    // "w/", "w//" and "w/./" name the folder w, as "w" does: its parent is
+    // the gallery's, not w itself.
+    fs::path folder = fs::path(writableDir).lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();
+    return (folder.parent_path() / "gallery").string();
+}
+
 void installDesktopHost(const std::string& writableDir, DesktopHostHooks hooks) {
     HostRegistry& host = HostRegistry::getInstance();
     const HostSettings& s = hostSettings();
@@ -151,7 +159,7 @@ void installDesktopHost(const std::string& writableDir, DesktopHostHooks hooks) 
 
     const fs::path writable(writableDir);
     // Before any save: a copy left aside was cut short by the end of a run.
-    const fs::path gallery = writable.parent_path() / "gallery";
+    const fs::path gallery = galleryFolderFor(writableDir);
     if (const int removed = FileUtils::removeTemporaryFilesIn(gallery.string()); removed > 0)
         logWarning("Host: removed %d unfinished cop%s from the gallery %s (a run ended while saving)",
                    removed, removed == 1 ? "y" : "ies", gallery.c_str());

@@ -25,3 +25,7 @@ struct DesktopHostHooks {
 // promotion calls, the language report, "getInstance" and the analytics
 // calls are logged.
 void installDesktopHost(const std::string& writableDir, DesktopHostHooks hooks = {});
+
+// The gallery folder of the writable folder `writableDir`: gallery/ beside
+// it, whether or not its name ends in a slash or a dot.
+std::string galleryFolderFor(const std::string& writableDir);

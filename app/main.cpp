@@ -221,18 +221,17 @@ void say(const std::string& line) {
 }
 
 // Where a headless run left what it made, as the user named the folders.
-void sayWhereThingsWent(const Options& o, double seconds, int shots, const fs::path& shotDir, int pictures) {
+void sayWhereThingsWent(const Options& o, double seconds, bool traceWritten, int shots,
+                        const fs::path& shotDir, int pictures) {
     char played[64];
     std::snprintf(played, sizeof played, "played %.1f s of game time", seconds);
     std::string where = played;
-    if (!o.trace.empty()) where += "; trace in " + o.trace;
+    if (!o.trace.empty() && traceWritten) where += "; trace in " + o.trace;
     auto counted = [](int n, const char* what) {
         return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
     };
     if (shots) where += "; " + counted(shots, "shot") + " in " + shotDir.string();
-    if (pictures)
-        where += "; " + counted(pictures, "picture") + " in " +
-                 (fs::path(o.writable).parent_path() / "gallery").string();
+    if (pictures) where += "; " + counted(pictures, "picture") + " in " + galleryFolderFor(o.writable);
     where += "; the game's files in " + o.writable;
     say(where);
 }
@@ -400,6 +399,14 @@ int main(int argc, char** argv) {
     }
     if (sink) removeEventSink(sink);
     if (logSink) removeLogSink(logSink);
-    sayWhereThingsWent(o, harness.now(), shots, shotDir, pictures);
+    // Every line was flushed as it was written: a refused write (a full
+    // disk) has left the stream failed.
+    const bool traceWritten = !traceFile.is_open() || traceFile.good();
+    if (!traceWritten) {
+        logError("icetruck: could not write the trace %s; it stops where a write was refused",
+                 o.trace.c_str());
+        if (code == 0) code = 1;
+    }
+    sayWhereThingsWent(o, harness.now(), traceWritten, shots, shotDir, pictures);
     return code;
 }

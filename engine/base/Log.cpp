@@ -99,16 +99,27 @@ void setLogToStderr(bool on) { state().toStderr = on; }
 std::string printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
-            out += c;
-            continue;
-        }
+    auto escape = [&out](unsigned char byte) {
         static constexpr char kHex[] = "0123456789abcdef";
         out += "\\x";
         out += kHex[byte >> 4];
         out += kHex[byte & 0xf];
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // U+0080..U+009F in UTF-8: a UTF-8 terminal acts on these C1
+        // controls (U+009B opens an escape sequence as ESC [ does).
+        const bool c1 = byte == 0xc2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9f;
+        if (c1) {
+            escape(byte);
+            escape(static_cast<unsigned char>(text[++i]));
+        } else if (byte < 0x20 || byte == 0x7f) {
+            escape(byte);
+        } else {
+            out += text[i];
+        }
     }
     return out;
 }

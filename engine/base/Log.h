@@ -31,9 +31,10 @@ void removeLogSink(int id);
 void setLogToStderr(bool on);
 
 // `text` as a terminal may be given it: every control byte (0x00-0x1f and
-// 0x7f) written as \xNN, so that a name or line read from a file cannot move
-// the cursor, recolour or retitle the terminal. Other bytes (UTF-8 text
-// among them) are kept as they are.
+// 0x7f) and every C1 control in UTF-8 (U+0080-U+009F, two bytes) written as
+// \xNN, so that a name or line read from a file cannot move the cursor,
+// recolour or retitle the terminal. Other bytes (UTF-8 text among them) are
+// kept as they are.
 std::string printable(std::string_view text);
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 
 #include "engine/input/EventListener.h"
 #include "engine/platform/Random.h"
@@ -37,6 +38,16 @@ bool decimal(const std::string& word, double& v) {
     if (*first == '+') ++first;  // from_chars takes no plus sign
     auto [end, ec] = std::from_chars(first, word.data() + word.size(), v);
     return ec == std::errc() && end == word.data() + word.size() && std::isfinite(v);
+}
+
+// At most the first 80 bytes of `text`, "..." after when there was more:
+// what an error quotes from a line, which a damaged script may make
+// megabytes long.
+std::string shortened(std::string_view text) {
+    constexpr size_t kShown = 80;
+    std::string shown(text.substr(0, kShown));
+    if (text.size() > kShown) shown += "...";
+    return shown;
 }
 
 bool readNumber(std::istringstream& in, double& v) {
@@ -102,8 +113,8 @@ ReplayReader::Line ReplayReader::parse(bool unterminated, ReplayCommand& out) {
     std::string verb;
     auto fail = [&](const std::string& what) {
         error_ = "line " + std::to_string(number_) + ": " +
-                 (unterminated ? "cut short (the file ends in the middle of it)" : what) + ": \"" + line +
-                 "\"";
+                 (unterminated ? "cut short (the file ends in the middle of it)" : what) + ": \"" +
+                 shortened(line) + "\"";
         return Line::Bad;
     };
     std::string time;
@@ -151,10 +162,10 @@ ReplayReader::Line ReplayReader::parse(bool unterminated, ReplayCommand& out) {
     } else if (verb == "end") {
         c.kind = ReplayCommand::Kind::End;
     } else {
-        return fail("unknown command \"" + verb + "\"");
+        return fail("unknown command \"" + shortened(verb) + "\"");
     }
     std::string extra;
-    if (in >> extra) return fail("unexpected \"" + extra + "\"");
+    if (in >> extra) return fail("unexpected \"" + shortened(extra) + "\"");
     out = std::move(c);
     return Line::Command;
 }

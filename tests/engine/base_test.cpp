@@ -102,7 +102,7 @@ TEST(Log, SinksSeeEveryLine) {
     EXPECT_EQ(lines[0], "Vec2(POSX*384,POSY*512)");
 }
 
-// Control bytes become \xNN, every one of them and nothing else: text in
+// Control characters become \xNN, each of their bytes, and nothing else: text in
 // another script keeps its UTF-8 bytes, and a printable backslash stays.
 TEST(Log, PrintableEscapesControlBytesAndKeepsUtf8) {
     const struct {
@@ -112,6 +112,11 @@ TEST(Log, PrintableEscapesControlBytesAndKeepsUtf8) {
         {std::string("a\0b", 3), "a\\x00b"},
         {"tab\there\nnext\r", "tab\\x09here\\x0anext\\x0d"},
         {"\x1f\x20\x7e\x7f", "\\x1f ~\\x7f"},
+        // The C1 controls as UTF-8 (U+0080..U+009F): a UTF-8 terminal takes
+        // U+009B for the escape sequence introducer; U+00A0 is text.
+        {"\xc2\x9b"
+         "31mRED \xc2\x85 \xc2\x80\xc2\x9f \xc2\xa0",
+         "\\xc2\\x9b31mRED \\xc2\\x85 \\xc2\\x80\\xc2\\x9f \xc2\xa0"},
         {"gl\xc3\xa4"
          "ce \xe2\x98\x83 C:\\x",
          "gl\xc3\xa4"

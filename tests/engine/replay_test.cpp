@@ -119,6 +119,24 @@ TEST(Replay, AnEmptyOrCutScriptSaysWhatIsWrongWithIt) {
     EXPECT_EQ(out.back().kind, ReplayCommand::Kind::End);
 }
 
+// A bad line is quoted in the error only in part: a damaged script may hold
+// one line of megabytes, and the error goes to the console whole.
+TEST(Replay, ABadLineIsQuotedCutShort) {
+    const std::string longWord(1 << 20, 'x');
+    for (const std::string& text : {"0 jump " + longWord + "\n", "0 jump " + longWord}) {
+        std::vector<ReplayCommand> out;
+        std::string err;
+        ASSERT_FALSE(parseReplay(text, out, err));
+        EXPECT_LT(err.size(), 300u) << err.substr(0, 300);
+        EXPECT_NE(err.find("\"0 jump xxx"), std::string::npos) << err.substr(0, 300);
+        EXPECT_EQ(err.substr(err.size() - 4), "...\"") << err.substr(0, 300);
+    }
+    std::vector<ReplayCommand> out;
+    std::string err;
+    ASSERT_FALSE(parseReplay("0 jump 1 2\n", out, err));
+    EXPECT_EQ(err, "line 1: unknown command \"jump\": \"0 jump 1 2\"");
+}
+
 // The file's size is checked before it is read: a file past the bound is
 // refused at once, one at the bound is read.
 TEST(Replay, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {

@@ -290,6 +290,18 @@ TEST_F(CommandLine, TheConsoleShowsTheGamesFailuresAndEverythingWithVerbose) {
         EXPECT_NE(verbose.err.find(line), std::string::npos) << line;
 }
 
+// A trace the disk refuses is a failure the console names, not a run that
+// says where its trace went.
+TEST_F(CommandLine, ATraceThatCannotBeWrittenIsNamedAndFailsTheRun) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to refuse the writes";
+    const Outcome r =
+        icetruck(dir, {"--headless", "--seconds", "1", "--writable", writable, "--trace", "/dev/full"});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("icetruck: could not write the trace /dev/full"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("trace in"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("played 1.0 s of game time"), std::string::npos) << r.out;
+}
+
 // A display named but not there: one message that names it and says how to
 // play headless, exit code 1, at once; the game never runs unseen.
 TEST_F(CommandLine, ADisplayThatCannotBeOpenedEndsTheRunAtOnceWithOneMessage) {

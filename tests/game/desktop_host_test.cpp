@@ -92,6 +92,26 @@ TEST(DesktopHost, GalleryNumbersOfAnyLengthAreFollowed) {
     EXPECT_FALSE(h.logged("could not save"));
 }
 
+// The gallery is beside the writable folder however its name is spelt: a
+// trailing slash (as a shell completes a folder's name) or dot does not
+// move it inside, and the closing line names the same folder.
+TEST(DesktopHost, TheGalleryIsBesideTheWritableFolderHoweverItIsSpelt) {
+    for (const char* suffix : {"", "/", "//", "/.", "/./"}) {
+        testsupport::TempDir dir;
+        HarnessOptions o;
+        o.writableDir = dir.file("writable") + suffix;
+        Harness h(o);
+        installDesktopHost(h.writablePath());
+        dir.write("writable/Image_Save.png", "the dress-up");
+        demoClass::saveToGallry("Image_Save.png");
+        EXPECT_EQ(dir.list("gallery"), std::vector<std::string>{"Image_Save-0001.png"}) << suffix;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("writable/gallery"))) << suffix;
+        EXPECT_EQ(std::filesystem::path(galleryFolderFor(o.writableDir)),
+                  std::filesystem::path(dir.file("gallery")))
+            << suffix;
+    }
+}
+
 // A run ended mid-copy (here by the file-size limit's signal, as a kill or a
 // power cut would end it) leaves no picture under a gallery name: the copy
 // takes its name only once whole. The next start clears what it left aside.
