@@ -557,9 +557,10 @@ bool FileUtils::isTemporaryName(const std::string& entryName) {
 
 int FileUtils::removeInterruptedWrites() const {
     const int removed = removeTemporaryFilesIn(writablePath_);
+    // A warning, as the gallery's: a save of the last run did not finish.
     if (removed > 0)
-        log("FileUtils: removed %d temporary file%s of interrupted saves from %s", removed,
-            removed == 1 ? "" : "s", writablePath_.c_str());
+        logWarning("FileUtils: removed %d temporary file%s of interrupted saves from %s", removed,
+                   removed == 1 ? "" : "s", writablePath_.c_str());
     return removed;
 }
 

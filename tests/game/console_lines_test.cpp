@@ -3,6 +3,7 @@
 // its line, so a call site that loses its level is caught here.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -157,6 +158,14 @@ TEST_F(ConsoleLines, EveryFailureLineReachesTheConsoleAsAWarningOrError) {
              UserDefault::getInstance();
          },
          "is damaged; set aside as"},
+        {"a save the last run did not finish",
+         [](ConsoleLines& t) {
+             std::string left =
+                 t.stage.harness.writablePath() + "/" + FileUtils::temporaryPatternFor("x.png");
+             ::close(::mkstemp(left.data()));
+             FileUtils::getInstance().removeInterruptedWrites();
+         },
+         "temporary file of interrupted saves"},
         {"a path outside the game's folders",
          [](auto&) { FileUtils::getInstance().fullPathForFilename("../outside.txt"); },
          "FileUtils: refused \"../outside.txt\""},
