@@ -59,50 +59,35 @@ bool isRegularFile(const std::string& path) {
 
 constexpr const char* kRefused = "refused, outside the asset and writable folders";
 
-const char* kindOf(fs::file_type type) {
-    switch (type) {
-        case fs::file_type::directory:
-            return "a folder";
-        case fs::file_type::fifo:
-            return "a FIFO";
-        case fs::file_type::character:
-        case fs::file_type::block:
-            return "a device";
-        case fs::file_type::socket:
-            return "a socket";
-        default:
-            return "something else";
-    }
+// What stands under a name instead of a regular file.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something else";
 }
 
-fs::file_type typeOfMode(mode_t mode) {
-    if (S_ISDIR(mode)) return fs::file_type::directory;
-    if (S_ISFIFO(mode)) return fs::file_type::fifo;
-    if (S_ISCHR(mode)) return fs::file_type::character;
-    if (S_ISBLK(mode)) return fs::file_type::block;
-    if (S_ISSOCK(mode)) return fs::file_type::socket;
-    return fs::file_type::unknown;
-}
-
-std::string notRegular(mode_t mode) {
-    return std::string("is not a regular file (") + kindOf(typeOfMode(mode)) + ")";
-}
+std::string notRegular(mode_t mode) { return std::string("is not a regular file (") + kindOf(mode) + ")"; }
 
 std::string cannotRead(int err) { return std::string("cannot be read (") + std::strerror(err) + ")"; }
 
-// Opens what a lookup found, without reading it: "" when it can be read.
-// Non-blocking, so that a FIFO swapped in since the lookup cannot stall.
-std::string probe(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return cannotRead(errno);
-    struct stat st {};
-    std::string problem;
+// Opens what a lookup found and checks what was opened: its descriptor, with
+// `st` filled in, or -1 with `problem` saying why not. Non-blocking, so that a
+// FIFO swapped in since the lookup cannot stall the open.
+int openRegular(const std::string& path, struct stat& st, std::string& problem) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = cannotRead(errno);
+        return -1;
+    }
     if (::fstat(fd, &st) != 0)
         problem = cannotRead(errno);
     else if (!S_ISREG(st.st_mode))
         problem = notRegular(st.st_mode);
+    if (problem.empty()) return fd;
     ::close(fd);
-    return problem;
+    return -1;
 }
 
 FileUtils::SyncCall& syncCall() {
@@ -340,27 +325,8 @@ std::string FileUtils::whyMissing(const std::string& name) const {
     return kNotFound;
 }
 
-std::string FileUtils::locate(const std::string& name, std::string& problem) const {
-    std::string full;
-    switch (resolve(name, full)) {
-        case Lookup::Refused:
-            problem = kRefused;
-            return "";
-        case Lookup::Missing:
-            problem = whyMissing(name);
-            return "";
-        case Lookup::Found:
-            break;
-    }
-    problem = probe(full);
-    return problem.empty() ? full : "";
-}
-
-std::string FileUtils::readFile(const std::string& name, std::vector<unsigned char>& out,
-                                size_t maxBytes) const {
-    out.clear();
-    std::string full;
-    switch (resolve(name, full)) {
+std::string FileUtils::find(const std::string& name, std::string& fullPath) const {
+    switch (resolve(name, fullPath)) {
         case Lookup::Refused:
             return kRefused;
         case Lookup::Missing:
@@ -368,17 +334,32 @@ std::string FileUtils::readFile(const std::string& name, std::vector<unsigned ch
         case Lookup::Found:
             break;
     }
-    // Non-blocking, so that a FIFO swapped in since the lookup cannot stall
-    // the open; what was opened is checked again before a byte is read.
-    int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return cannotRead(errno);
+    return "";
+}
+
+std::string FileUtils::locate(const std::string& name, std::string& problem) const {
+    std::string full;
+    problem = find(name, full);
+    if (!problem.empty()) return "";
+    // Opened to tell, never read.
+    struct stat st {};
+    const int fd = openRegular(full, st, problem);
+    if (fd < 0) return "";
+    ::close(fd);
+    return full;
+}
+
+std::string FileUtils::readFile(const std::string& name, std::vector<unsigned char>& out,
+                                size_t maxBytes) const {
+    out.clear();
+    std::string full;
+    if (std::string problem = find(name, full); !problem.empty()) return problem;
+    // What was opened is checked again before a byte is read.
     struct stat st {};
     std::string problem;
-    if (::fstat(fd, &st) != 0) {
-        problem = cannotRead(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        problem = notRegular(st.st_mode);
-    } else if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
+    const int fd = openRegular(full, st, problem);
+    if (fd < 0) return problem;
+    if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
         problem = "file too large (" + std::to_string(st.st_size) + " bytes, more than the " +
                   std::to_string(maxBytes) + " allowed)";
     } else {

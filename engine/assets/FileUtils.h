@@ -144,6 +144,9 @@ private:
     bool insideKnownFolder(const std::string& absolute) const;
     // What stands where a lookup found no regular file (kNotFound when nothing).
     std::string whyMissing(const std::string& name) const;
+    // Where `name` is found: "" with `fullPath` set, or locate()'s problem
+    // when the lookup finds no regular file there.
+    std::string find(const std::string& name, std::string& fullPath) const;
     // Logs a failed write (once for a run of the same failure); returns false.
     bool writeFailed(const std::string& name, const std::string& folder, const std::string& why) const;
 
