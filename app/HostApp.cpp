@@ -32,15 +32,6 @@ bool plainName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
-// The name the gallery gives the next copy of `name`: its stem, a dash, one
-// above the highest number already there (four digits, more past 9999), and
-// its extension.
-std::string nextGalleryName(const std::string& gallery, const std::string& name) {
-    const fs::path plain(name);
-    const std::string stem = plain.stem().string() + "-", extension = plain.extension().string();
-    return stem + FileUtils::nextNumberIn(gallery, stem, extension, 4) + extension;
-}
-
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
 // Copies the file `from` whole into `to`, an open empty file.
@@ -110,21 +101,21 @@ std::string keepInGallery(const fs::path& from, const fs::path& gallery, const s
                           std::error_code& ec) {
     const std::string aside = copyAside(from, gallery, name, ec);
     if (aside.empty()) return "";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string kept = nextGalleryName(gallery.string(), name);
-        ec = FileUtils::moveWithoutReplacing(aside, (gallery / kept).string());
-        if (!ec) {
-            // The new name itself survives a power cut.
-            if (const int folder = ::open(gallery.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-                ::fsync(folder);
-                ::close(folder);
-            }
-            return kept;
-        }
-        if (ec != std::errc::file_exists) break;
+    // Its stem, a dash, one above the highest number already there (four
+    // digits, more past 9999), and its extension.
+    const fs::path plain(name);
+    const std::string kept = FileUtils::moveToNextNumber(aside, gallery.string(), plain.stem().string() + "-",
+                                                         plain.extension().string(), 4, 1, ec);
+    if (kept.empty()) {
+        ::unlink(aside.c_str());
+        return "";
     }
-    ::unlink(aside.c_str());
-    return "";
+    // The new name itself survives a power cut.
+    if (const int folder = ::open(gallery.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return kept;
 }
 
 }  // namespace

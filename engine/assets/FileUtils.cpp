@@ -575,9 +575,16 @@ std::error_code FileUtils::moveWithoutReplacing(const std::string& from, const s
     return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : failure(errno);
 }
 
+namespace {
+// Whole numbers written without leading zeros, compared as digit strings so
+// that no count of digits overflows.
+bool lessNumber(const std::string& a, const std::string& b) {
+    return a.size() < b.size() || (a.size() == b.size() && a < b);
+}
+}  // namespace
+
 std::string FileUtils::nextNumberIn(const std::string& folder, const std::string& prefix,
-                                    const std::string& suffix, size_t width) {
-    // Compared as digit strings, so that no count of digits overflows.
+                                    const std::string& suffix, size_t width, unsigned lowest) {
     std::string highest = "0";
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -588,8 +595,7 @@ std::string FileUtils::nextNumberIn(const std::string& folder, const std::string
         std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
         if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
         digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
-        if (digits.size() > highest.size() || (digits.size() == highest.size() && digits > highest))
-            highest = digits;
+        if (lessNumber(highest, digits)) highest = digits;
     }
     std::string next = highest;
     size_t i = next.size();
@@ -598,8 +604,23 @@ std::string FileUtils::nextNumberIn(const std::string& folder, const std::string
         next.insert(next.begin(), '1');
     else
         ++next[i - 1];
+    if (const std::string floor = std::to_string(lowest); lessNumber(next, floor)) next = floor;
     if (next.size() < width) next.insert(0, width - next.size(), '0');
     return next;
+}
+
+std::string FileUtils::moveToNextNumber(const std::string& from, const std::string& folder,
+                                        const std::string& prefix, const std::string& suffix, size_t width,
+                                        unsigned lowest, std::error_code& ec) {
+    // A number taken between the look and the move (another run numbering
+    // in the same folder) is passed over.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = prefix + nextNumberIn(folder, prefix, suffix, width, lowest) + suffix;
+        ec = moveWithoutReplacing(from, (fs::path(folder) / name).string());
+        if (!ec) return name;
+        if (ec != std::errc::file_exists) break;
+    }
+    return "";
 }
 
 FileUtils::SyncCall FileUtils::setSyncCall(SyncCall call) { return std::exchange(syncCall(), call); }

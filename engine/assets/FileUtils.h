@@ -115,10 +115,16 @@ public:
     // of entry moves (a link as itself).
     static std::error_code moveWithoutReplacing(const std::string& from, const std::string& to);
     // The decimal number one above the highest N among the entries of
-    // `folder` named prefix + N + suffix (N of any count of digits), padded
-    // with zeros to `width` digits; 1 when there is none.
+    // `folder` named prefix + N + suffix (N of any count of digits), and at
+    // least `lowest`, padded with zeros to `width` digits; 1 when there is none.
     static std::string nextNumberIn(const std::string& folder, const std::string& prefix,
-                                    const std::string& suffix, size_t width);
+                                    const std::string& suffix, size_t width, unsigned lowest = 1);
+    // Moves `from` into `folder` under prefix + N + suffix, N as nextNumberIn
+    // gives it, never replacing anything: the name it took, or "" with `ec`
+    // set.
+    static std::string moveToNextNumber(const std::string& from, const std::string& folder,
+                                        const std::string& prefix, const std::string& suffix, size_t width,
+                                        unsigned lowest, std::error_code& ec);
 
     // The call that puts a written file, then its folder, on the disk (fsync
     // for a Durable write): a seam through which tests count the syncs or make
