@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <plist/plist.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -466,23 +468,37 @@ bool writeAll(int fd, const unsigned char* p, size_t n) {
     return true;
 }
 
-void syncFolder(const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    syncCall()(fd);
-    ::close(fd);
+// Copies the rest of `from` into `to`. The kernel copies without a pass
+// through this process; a file system that cannot is copied by hand.
+bool copyAll(int from, int to) {
+    for (;;) {
+        const ssize_t n = ::sendfile(to, from, nullptr, 1 << 20);
+        if (n > 0) continue;
+        if (n == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EINVAL || errno == ENOSYS) break;
+        return false;
+    }
+    std::vector<unsigned char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n == 0) return true;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || !writeAll(to, buffer.data(), static_cast<size_t>(n))) return false;
+    }
 }
 
-// Writes `bytes` into a hidden sibling of `target`, so a half-written file
-// never shows under the real name, and renames it over the target. Returns
-// why it failed, or "" once the file is in place.
-std::string replaceFile(const fs::path& target, const std::vector<unsigned char>& bytes,
-                        FileUtils::Durability durability) {
-    const fs::path dir = target.parent_path();
-    std::string temp = (dir / FileUtils::temporaryPatternFor(target.filename().string())).string();
-    int fd = ::mkstemp(temp.data());
+// Fills a new hidden file of `dir` named for `fileName` (temporaryPatternFor),
+// so a half-written file never shows under a real name, through `fill`, and
+// sends it towards the disk as `durability` asks. "" with its path in
+// `temp`, or why it failed (nothing is left then).
+std::string writeAside(const fs::path& dir, const std::string& fileName,
+                       const std::function<bool(int fd)>& fill, FileUtils::Durability durability,
+                       std::string& temp) {
+    temp = (dir / FileUtils::temporaryPatternFor(fileName)).string();
+    const int fd = ::mkstemp(temp.data());
     if (fd < 0) return std::strerror(errno);
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size());
+    bool ok = ::fchmod(fd, 0644) == 0 && fill(fd);
     if (ok && durability == FileUtils::Durability::Durable) ok = syncCall()(fd) == 0;
 #ifdef SYNC_FILE_RANGE_WRITE
     // Starts the write-back without waiting for it.
@@ -494,16 +510,28 @@ std::string replaceFile(const fs::path& target, const std::vector<unsigned char>
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
+    if (ok) return {};
+    ::unlink(temp.c_str());
+    return std::strerror(err);
+}
+
+// Writes `bytes` aside and renames the file over `target`. Returns why it
+// failed, or "" once the file is in place.
+std::string replaceFile(const fs::path& target, const std::vector<unsigned char>& bytes,
+                        FileUtils::Durability durability) {
+    const fs::path dir = target.parent_path();
+    std::string temp;
+    const std::string why = writeAside(
+        dir, target.filename().string(), [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); },
+        durability, temp);
+    if (!why.empty()) return why;
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
         ::unlink(temp.c_str());
         return std::strerror(err);
     }
     if (durability == FileUtils::Durability::Durable)
-        syncFolder(dir);  // makes the rename itself survive a power cut
+        FileUtils::syncFolder(dir.string());  // makes the rename itself survive a power cut
     return {};
 }
 }  // namespace
@@ -621,6 +649,25 @@ std::string FileUtils::moveToNextNumber(const std::string& from, const std::stri
         if (ec != std::errc::file_exists) break;
     }
     return "";
+}
+
+std::string FileUtils::copyAside(const std::string& from, const std::string& folder, const std::string& name,
+                                 std::string& why) {
+    struct stat st {};
+    const int in = openRegular(from, st, why);
+    if (in < 0) return "";
+    std::string aside;
+    why = writeAside(
+        folder, name, [in](int fd) { return copyAll(in, fd); }, Durability::Durable, aside);
+    ::close(in);
+    return why.empty() ? aside : "";
+}
+
+void FileUtils::syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    syncCall()(fd);
+    ::close(fd);
 }
 
 FileUtils::SyncCall FileUtils::setSyncCall(SyncCall call) { return std::exchange(syncCall(), call); }

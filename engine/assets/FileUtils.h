@@ -126,6 +126,15 @@ public:
                                         const std::string& prefix, const std::string& suffix, size_t width,
                                         unsigned lowest, std::error_code& ec);
 
+    // Copies the regular file at `from` into a hidden file of `folder` named
+    // for `name` as above (so that removeTemporaryFilesIn clears one a kill
+    // leaves), on the disk before it returns: its path, or "" with `why`.
+    static std::string copyAside(const std::string& from, const std::string& folder, const std::string& name,
+                                 std::string& why);
+    // Puts the names in `folder` on the disk, so that a file just moved there
+    // keeps its new name through a power cut.
+    static void syncFolder(const std::string& folder);
+
     // The call that puts a written file, then its folder, on the disk (fsync
     // for a Durable write): a seam through which tests count the syncs or make
     // one fail. Returns the call it replaces.
