@@ -127,8 +127,9 @@ public:
                                         unsigned lowest, std::error_code& ec);
 
     // Copies the regular file at `from` into a hidden file of `folder` named
-    // for `name` as above (so that removeTemporaryFilesIn clears one a kill
-    // leaves), on the disk before it returns: its path, or "" with `why`.
+    // as temporaryPatternFor(name) gives it (so that removeTemporaryFilesIn
+    // clears one a kill leaves), on the disk before it returns: its path, or
+    // "" with `why`.
     static std::string copyAside(const std::string& from, const std::string& folder, const std::string& name,
                                  std::string& why);
     // Puts the names in `folder` on the disk, so that a file just moved there
