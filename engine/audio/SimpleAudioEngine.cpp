@@ -66,7 +66,7 @@ std::string SimpleAudioEngine::findSound(const std::string& file, const char* wh
         found_.emplace(file, path);
     else if (problem == FileUtils::kNotFound)
         logWarning("SimpleAudioEngine: %s \"%s\" not found, nothing plays", what, file.c_str());
-    else if (!problem.empty())
+    else
         logError("SimpleAudioEngine: cannot load %s \"%s\": %s; nothing plays", what, file.c_str(),
                  problem.c_str());
     return path;
