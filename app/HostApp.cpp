@@ -1,14 +1,9 @@
 #include "HostApp.h"
 
-#include <fcntl.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
@@ -32,99 +27,27 @@ bool plainName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
-// The name the gallery gives the next copy of `name`: its stem, a dash, one
-// above the highest number already there (four digits, more past 9999), and
-// its extension.
-std::string nextGalleryName(const std::string& gallery, const std::string& name) {
-    const fs::path plain(name);
-    const std::string stem = plain.stem().string() + "-", extension = plain.extension().string();
-    return stem + FileUtils::nextNumberIn(gallery, stem, extension, 4) + extension;
-}
-
-std::error_code lastError() { return {errno, std::generic_category()}; }
-
-// Copies the file `from` whole into `to`, an open empty file.
-bool copyInto(int from, int to) {
-    // The kernel copies without a pass through this process; a file system
-    // that cannot is copied by hand.
-    for (;;) {
-        const ssize_t n = ::sendfile(to, from, nullptr, 1 << 20);
-        if (n > 0) continue;
-        if (n == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno == EINVAL || errno == ENOSYS) break;
-        return false;
-    }
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t n = ::read(from, buffer.data(), buffer.size());
-        if (n == 0) return true;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, buffer.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0) return false;
-            done += w;
-        }
-    }
-}
-
-// Copies `from` into a hidden file of `gallery` (the atomic writer's kind of
-// temporary name, cleared at the next start if a kill leaves it) and waits
-// until it is on the disk; its path, or "" with `ec` set.
-std::string copyAside(const fs::path& from, const fs::path& gallery, const std::string& name,
-                      std::error_code& ec) {
-    // Non-blocking: a FIFO under the picture's name must not hold the game.
-    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) {
-        ec = lastError();
-        return "";
-    }
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ec = std::make_error_code(std::errc::not_supported);
-        ::close(in);
-        return "";
-    }
-    std::string aside = (gallery / FileUtils::temporaryPatternFor(name)).string();
-    const int out = ::mkstemp(aside.data());
-    bool ok = out >= 0 && ::fchmod(out, 0644) == 0 && copyInto(in, out) && ::fsync(out) == 0;
-    ec = ok ? std::error_code() : lastError();
-    if (out >= 0 && ::close(out) != 0 && ok) {
-        ok = false;
-        ec = lastError();
-    }
-    ::close(in);
-    if (ok) return aside;
-    if (out >= 0) ::unlink(aside.c_str());
-    return "";
-}
-
-// Copies `from` into `gallery` under a new numbered name; that name, or
-// empty with `ec` set. The copy is whole on the disk before it takes the
-// name, so a kill mid-copy leaves no broken picture under one; a name taken
-// meanwhile (another run saving into the same gallery) is passed over, never
-// overwritten.
+// Copies `from` into `gallery` under a new numbered name: its stem, a dash,
+// one above the highest number already there (four digits, more past 9999),
+// and its extension. That name, or empty with `why` set. The copy is whole
+// on the disk before it takes the name, so a kill mid-copy leaves no broken
+// picture under one; a name taken meanwhile (another run saving into the
+// same gallery) is passed over, never overwritten.
 std::string keepInGallery(const fs::path& from, const fs::path& gallery, const std::string& name,
-                          std::error_code& ec) {
-    const std::string aside = copyAside(from, gallery, name, ec);
+                          std::string& why) {
+    const std::string aside = FileUtils::copyAside(from.string(), gallery.string(), name, why);
     if (aside.empty()) return "";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string kept = nextGalleryName(gallery.string(), name);
-        ec = FileUtils::moveWithoutReplacing(aside, (gallery / kept).string());
-        if (!ec) {
-            // The new name itself survives a power cut.
-            if (const int folder = ::open(gallery.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-                ::fsync(folder);
-                ::close(folder);
-            }
-            return kept;
-        }
-        if (ec != std::errc::file_exists) break;
+    const fs::path plain(name);
+    std::error_code ec;
+    const std::string kept = FileUtils::moveToNextNumber(aside, gallery.string(), plain.stem().string() + "-",
+                                                         plain.extension().string(), 4, 1, ec);
+    if (kept.empty()) {
+        ::unlink(aside.c_str());
+        why = ec.message();
+        return "";
     }
-    ::unlink(aside.c_str());
-    return "";
+    FileUtils::syncFolder(gallery.string());
+    return kept;
 }
 
 }  // namespace
@@ -180,10 +103,10 @@ void installDesktopHost(const std::string& writableDir, DesktopHostHooks hooks) 
                      }
                      std::error_code ec;
                      fs::create_directories(gallery, ec);
-                     const std::string copy = keepInGallery(writable / name, gallery, name, ec);
+                     std::string why;
+                     const std::string copy = keepInGallery(writable / name, gallery, name, why);
                      if (copy.empty()) {
-                         logError("Host: could not save %s to the gallery: %s", name.c_str(),
-                                  ec.message().c_str());
+                         logError("Host: could not save %s to the gallery: %s", name.c_str(), why.c_str());
                      } else {
                          log("Host: saved %s to the gallery as %s", name.c_str(), copy.c_str());
                          if (kept) kept((gallery / copy).string());

@@ -203,6 +203,20 @@ bool named(const char* variable) {
     return value && *value;
 }
 
+// The harness the program plays in. It keeps no trace events or log lines:
+// nothing reads them back (a headless run's trace file gets each as it
+// happens), and a long replay or window session would otherwise hold them all.
+HarnessOptions harnessFor(const Options& o, const std::string& languageCode) {
+    HarnessOptions ho;
+    ho.assetDirs = {o.assets};
+    ho.writableDir = o.writable;
+    ho.seed = o.seed;
+    ho.languageCode = languageCode;
+    ho.logToStderr = false;
+    ho.keepRecords = false;
+    return ho;
+}
+
 // The console shows what consoleShows picks; every line still reaches the
 // trace through its own sink.
 void routeLogToConsole(bool verbose) {
@@ -298,8 +312,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "icetruck: --trace, --shots and --seconds apply to headless runs only (add "
                          "--headless); the window ignores them\n");
-        HarnessOptions ho{{o.assets}, o.writable, o.seed, o.lang.empty() ? std::string() : o.lang,
-                          false,      true};
+        // Without --lang the window takes the device's language.
+        const HarnessOptions ho = harnessFor(o, o.lang);
         DesktopHostHooks hooks;
         hooks.onPictureKept = [](const std::string& path) { say("picture kept as " + path); };
         // The desktop has no share sheet: the player hears where the picture is.
@@ -338,16 +352,7 @@ int main(int argc, char** argv) {
         logWarning("icetruck: --lang \"%s\" is not a language the game knows; English is used",
                    o.lang.c_str());
 
-    HarnessOptions ho;
-    ho.assetDirs = {o.assets};
-    ho.writableDir = o.writable;
-    ho.seed = o.seed;
-    ho.languageCode = o.lang.empty() ? "en" : o.lang;
-    ho.logToStderr = false;
-    // The trace file gets every event and line as it happens; nothing reads
-    // them back, and a long replay would otherwise hold them all.
-    ho.keepRecords = false;
-    Harness harness(ho);
+    Harness harness(harnessFor(o, o.lang.empty() ? "en" : o.lang));
 
     std::unique_ptr<TraceWriter> writer;
     int sink = 0, logSink = 0;

@@ -18,7 +18,6 @@
 #include "kit/SceneExit.h"
 #include "kit/SceneKit.h"
 #include "kit/SpriteKit.h"
-#include "menus/Mainscreen.h"
 #include "road/Road.h"
 
 using namespace engine;
@@ -189,7 +188,7 @@ void Levelscreen::onKeyReleased(EventKeyboard::KeyCode key, Event* event) {
     (void)event;
     stopAllEffects();
     // Without a menu to go to, the map stays as it was, attention pulses included.
-    if (!leaveFor(Mainscreen::createScene(), [this] { unscheduleAllCallbacks(); }))
+    if (!leaveFor(buildMainMenu(), [this] { unscheduleAllCallbacks(); }))
         stayOnMap("the main menu could not be built");
 }
 
@@ -204,7 +203,7 @@ bool Levelscreen::onTouchesBegan(Touch* touch, Event* event) {
         Touch_Disable();
         ScaleInOutEffectOnce1(backButton);
         TapSound();
-        if (!leaveFor(Mainscreen::createScene())) stayOnMap("the main menu could not be built");
+        if (!leaveFor(buildMainMenu())) stayOnMap("the main menu could not be built");
     }
     return true;
 }

@@ -227,10 +227,7 @@ int runWindowedGame(const testing::HarnessOptions& options, bool useDeviceLangua
         GameApplication app;
         harness.boot(app);
         WindowCallbacks callbacks;
-        callbacks.frame = [&harness](float) {
-            harness.frame();
-            harness.clearRecords();  // a long session would otherwise pile them up
-        };
+        callbacks.frame = [&harness](float) { harness.frame(); };
         callbacks.background = [&harness] { harness.background(); };
         callbacks.foreground = [&harness] { harness.foreground(); };
         if (runWindow(callbacks, Director::getInstance()->getWinSize(), "icetruck")) code = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <plist/plist.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -59,50 +61,35 @@ bool isRegularFile(const std::string& path) {
 
 constexpr const char* kRefused = "refused, outside the asset and writable folders";
 
-const char* kindOf(fs::file_type type) {
-    switch (type) {
-        case fs::file_type::directory:
-            return "a folder";
-        case fs::file_type::fifo:
-            return "a FIFO";
-        case fs::file_type::character:
-        case fs::file_type::block:
-            return "a device";
-        case fs::file_type::socket:
-            return "a socket";
-        default:
-            return "something else";
-    }
+// What stands under a name instead of a regular file.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something else";
 }
 
-fs::file_type typeOfMode(mode_t mode) {
-    if (S_ISDIR(mode)) return fs::file_type::directory;
-    if (S_ISFIFO(mode)) return fs::file_type::fifo;
-    if (S_ISCHR(mode)) return fs::file_type::character;
-    if (S_ISBLK(mode)) return fs::file_type::block;
-    if (S_ISSOCK(mode)) return fs::file_type::socket;
-    return fs::file_type::unknown;
-}
-
-std::string notRegular(mode_t mode) {
-    return std::string("is not a regular file (") + kindOf(typeOfMode(mode)) + ")";
-}
+std::string notRegular(mode_t mode) { return std::string("is not a regular file (") + kindOf(mode) + ")"; }
 
 std::string cannotRead(int err) { return std::string("cannot be read (") + std::strerror(err) + ")"; }
 
-// Opens what a lookup found, without reading it: "" when it can be read.
-// Non-blocking, so that a FIFO swapped in since the lookup cannot stall.
-std::string probe(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return cannotRead(errno);
-    struct stat st {};
-    std::string problem;
+// Opens what a lookup found and checks what was opened: its descriptor, with
+// `st` filled in, or -1 with `problem` saying why not. Non-blocking, so that a
+// FIFO swapped in since the lookup cannot stall the open.
+int openRegular(const std::string& path, struct stat& st, std::string& problem) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = cannotRead(errno);
+        return -1;
+    }
     if (::fstat(fd, &st) != 0)
         problem = cannotRead(errno);
     else if (!S_ISREG(st.st_mode))
         problem = notRegular(st.st_mode);
+    if (problem.empty()) return fd;
     ::close(fd);
-    return problem;
+    return -1;
 }
 
 FileUtils::SyncCall& syncCall() {
@@ -340,27 +327,8 @@ std::string FileUtils::whyMissing(const std::string& name) const {
     return kNotFound;
 }
 
-std::string FileUtils::locate(const std::string& name, std::string& problem) const {
-    std::string full;
-    switch (resolve(name, full)) {
-        case Lookup::Refused:
-            problem = kRefused;
-            return "";
-        case Lookup::Missing:
-            problem = whyMissing(name);
-            return "";
-        case Lookup::Found:
-            break;
-    }
-    problem = probe(full);
-    return problem.empty() ? full : "";
-}
-
-std::string FileUtils::readFile(const std::string& name, std::vector<unsigned char>& out,
-                                size_t maxBytes) const {
-    out.clear();
-    std::string full;
-    switch (resolve(name, full)) {
+std::string FileUtils::find(const std::string& name, std::string& fullPath) const {
+    switch (resolve(name, fullPath)) {
         case Lookup::Refused:
             return kRefused;
         case Lookup::Missing:
@@ -368,17 +336,32 @@ std::string FileUtils::readFile(const std::string& name, std::vector<unsigned ch
         case Lookup::Found:
             break;
     }
-    // Non-blocking, so that a FIFO swapped in since the lookup cannot stall
-    // the open; what was opened is checked again before a byte is read.
-    int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return cannotRead(errno);
+    return "";
+}
+
+std::string FileUtils::locate(const std::string& name, std::string& problem) const {
+    std::string full;
+    problem = find(name, full);
+    if (!problem.empty()) return "";
+    // Opened to tell, never read.
+    struct stat st {};
+    const int fd = openRegular(full, st, problem);
+    if (fd < 0) return "";
+    ::close(fd);
+    return full;
+}
+
+std::string FileUtils::readFile(const std::string& name, std::vector<unsigned char>& out,
+                                size_t maxBytes) const {
+    out.clear();
+    std::string full;
+    if (std::string problem = find(name, full); !problem.empty()) return problem;
+    // What was opened is checked again before a byte is read.
     struct stat st {};
     std::string problem;
-    if (::fstat(fd, &st) != 0) {
-        problem = cannotRead(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        problem = notRegular(st.st_mode);
-    } else if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
+    const int fd = openRegular(full, st, problem);
+    if (fd < 0) return problem;
+    if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
         problem = "file too large (" + std::to_string(st.st_size) + " bytes, more than the " +
                   std::to_string(maxBytes) + " allowed)";
     } else {
@@ -485,23 +468,37 @@ bool writeAll(int fd, const unsigned char* p, size_t n) {
     return true;
 }
 
-void syncFolder(const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    syncCall()(fd);
-    ::close(fd);
+// Copies the rest of `from` into `to`. The kernel copies without a pass
+// through this process; a file system that cannot is copied by hand.
+bool copyAll(int from, int to) {
+    for (;;) {
+        const ssize_t n = ::sendfile(to, from, nullptr, 1 << 20);
+        if (n > 0) continue;
+        if (n == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EINVAL || errno == ENOSYS) break;
+        return false;
+    }
+    std::vector<unsigned char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n == 0) return true;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || !writeAll(to, buffer.data(), static_cast<size_t>(n))) return false;
+    }
 }
 
-// Writes `bytes` into a hidden sibling of `target`, so a half-written file
-// never shows under the real name, and renames it over the target. Returns
-// why it failed, or "" once the file is in place.
-std::string replaceFile(const fs::path& target, const std::vector<unsigned char>& bytes,
-                        FileUtils::Durability durability) {
-    const fs::path dir = target.parent_path();
-    std::string temp = (dir / FileUtils::temporaryPatternFor(target.filename().string())).string();
-    int fd = ::mkstemp(temp.data());
+// Fills a new hidden file of `dir` named for `fileName` (temporaryPatternFor),
+// so a half-written file never shows under a real name, through `fill`, and
+// sends it towards the disk as `durability` asks. "" with its path in
+// `temp`, or why it failed (nothing is left then).
+std::string writeAside(const fs::path& dir, const std::string& fileName,
+                       const std::function<bool(int fd)>& fill, FileUtils::Durability durability,
+                       std::string& temp) {
+    temp = (dir / FileUtils::temporaryPatternFor(fileName)).string();
+    const int fd = ::mkstemp(temp.data());
     if (fd < 0) return std::strerror(errno);
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size());
+    bool ok = ::fchmod(fd, 0644) == 0 && fill(fd);
     if (ok && durability == FileUtils::Durability::Durable) ok = syncCall()(fd) == 0;
 #ifdef SYNC_FILE_RANGE_WRITE
     // Starts the write-back without waiting for it.
@@ -513,16 +510,28 @@ std::string replaceFile(const fs::path& target, const std::vector<unsigned char>
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
+    if (ok) return {};
+    ::unlink(temp.c_str());
+    return std::strerror(err);
+}
+
+// Writes `bytes` aside and renames the file over `target`. Returns why it
+// failed, or "" once the file is in place.
+std::string replaceFile(const fs::path& target, const std::vector<unsigned char>& bytes,
+                        FileUtils::Durability durability) {
+    const fs::path dir = target.parent_path();
+    std::string temp;
+    const std::string why = writeAside(
+        dir, target.filename().string(), [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); },
+        durability, temp);
+    if (!why.empty()) return why;
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
         ::unlink(temp.c_str());
         return std::strerror(err);
     }
     if (durability == FileUtils::Durability::Durable)
-        syncFolder(dir);  // makes the rename itself survive a power cut
+        FileUtils::syncFolder(dir.string());  // makes the rename itself survive a power cut
     return {};
 }
 }  // namespace
@@ -595,9 +604,16 @@ std::error_code FileUtils::moveWithoutReplacing(const std::string& from, const s
     return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : failure(errno);
 }
 
+namespace {
+// Whole numbers written without leading zeros, compared as digit strings so
+// that no count of digits overflows.
+bool lessNumber(const std::string& a, const std::string& b) {
+    return a.size() < b.size() || (a.size() == b.size() && a < b);
+}
+}  // namespace
+
 std::string FileUtils::nextNumberIn(const std::string& folder, const std::string& prefix,
-                                    const std::string& suffix, size_t width) {
-    // Compared as digit strings, so that no count of digits overflows.
+                                    const std::string& suffix, size_t width, unsigned lowest) {
     std::string highest = "0";
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -608,8 +624,7 @@ std::string FileUtils::nextNumberIn(const std::string& folder, const std::string
         std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
         if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
         digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
-        if (digits.size() > highest.size() || (digits.size() == highest.size() && digits > highest))
-            highest = digits;
+        if (lessNumber(highest, digits)) highest = digits;
     }
     std::string next = highest;
     size_t i = next.size();
@@ -618,8 +633,42 @@ std::string FileUtils::nextNumberIn(const std::string& folder, const std::string
         next.insert(next.begin(), '1');
     else
         ++next[i - 1];
+    if (const std::string floor = std::to_string(lowest); lessNumber(next, floor)) next = floor;
     if (next.size() < width) next.insert(0, width - next.size(), '0');
     return next;
+}
+
+std::string FileUtils::moveToNextNumber(const std::string& from, const std::string& folder,
+                                        const std::string& prefix, const std::string& suffix, size_t width,
+                                        unsigned lowest, std::error_code& ec) {
+    // A number taken between the look and the move (another run numbering
+    // in the same folder) is passed over.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = prefix + nextNumberIn(folder, prefix, suffix, width, lowest) + suffix;
+        ec = moveWithoutReplacing(from, (fs::path(folder) / name).string());
+        if (!ec) return name;
+        if (ec != std::errc::file_exists) break;
+    }
+    return "";
+}
+
+std::string FileUtils::copyAside(const std::string& from, const std::string& folder, const std::string& name,
+                                 std::string& why) {
+    struct stat st {};
+    const int in = openRegular(from, st, why);
+    if (in < 0) return "";
+    std::string aside;
+    why = writeAside(
+        folder, name, [in](int fd) { return copyAll(in, fd); }, Durability::Durable, aside);
+    ::close(in);
+    return why.empty() ? aside : "";
+}
+
+void FileUtils::syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    syncCall()(fd);
+    ::close(fd);
 }
 
 FileUtils::SyncCall FileUtils::setSyncCall(SyncCall call) { return std::exchange(syncCall(), call); }

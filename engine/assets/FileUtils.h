@@ -115,10 +115,26 @@ public:
     // of entry moves (a link as itself).
     static std::error_code moveWithoutReplacing(const std::string& from, const std::string& to);
     // The decimal number one above the highest N among the entries of
-    // `folder` named prefix + N + suffix (N of any count of digits), padded
-    // with zeros to `width` digits; 1 when there is none.
+    // `folder` named prefix + N + suffix (N of any count of digits), and at
+    // least `lowest`, padded with zeros to `width` digits; 1 when there is none.
     static std::string nextNumberIn(const std::string& folder, const std::string& prefix,
-                                    const std::string& suffix, size_t width);
+                                    const std::string& suffix, size_t width, unsigned lowest = 1);
+    // Moves `from` into `folder` under prefix + N + suffix, N as nextNumberIn
+    // gives it, never replacing anything: the name it took, or "" with `ec`
+    // set.
+    static std::string moveToNextNumber(const std::string& from, const std::string& folder,
+                                        const std::string& prefix, const std::string& suffix, size_t width,
+                                        unsigned lowest, std::error_code& ec);
+
+    // Copies the regular file at `from` into a hidden file of `folder` named
+    // as temporaryPatternFor(name) gives it (so that removeTemporaryFilesIn
+    // clears one a kill leaves), on the disk before it returns: its path, or
+    // "" with `why`.
+    static std::string copyAside(const std::string& from, const std::string& folder, const std::string& name,
+                                 std::string& why);
+    // Puts the names in `folder` on the disk, so that a file just moved there
+    // keeps its new name through a power cut.
+    static void syncFolder(const std::string& folder);
 
     // The call that puts a written file, then its folder, on the disk (fsync
     // for a Durable write): a seam through which tests count the syncs or make
@@ -144,6 +160,9 @@ private:
     bool insideKnownFolder(const std::string& absolute) const;
     // What stands where a lookup found no regular file (kNotFound when nothing).
     std::string whyMissing(const std::string& name) const;
+    // Where `name` is found: "" with `fullPath` set, or locate()'s problem
+    // when the lookup finds no regular file there.
+    std::string find(const std::string& name, std::string& fullPath) const;
     // Logs a failed write (once for a run of the same failure); returns false.
     bool writeFailed(const std::string& name, const std::string& folder, const std::string& why) const;
 

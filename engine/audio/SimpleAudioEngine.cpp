@@ -1,6 +1,8 @@
 #include "engine/audio/SimpleAudioEngine.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Events.h"
@@ -48,11 +50,23 @@ void SimpleAudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 std::string SimpleAudioEngine::findSound(const std::string& file, const char* what) const {
+    const FileUtils& files = FileUtils::getInstance();
+    if (files.lookupGeneration() != foundGeneration_) {
+        found_.clear();
+        foundGeneration_ = files.lookupGeneration();
+    }
+    if (auto hit = found_.find(file); hit != found_.end()) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(hit->second, ec)) return hit->second;
+        found_.erase(hit);
+    }
     std::string problem;
-    std::string path = FileUtils::getInstance().locate(file, problem);
-    if (problem == FileUtils::kNotFound)
+    std::string path = files.locate(file, problem);
+    if (problem.empty())
+        found_.emplace(file, path);
+    else if (problem == FileUtils::kNotFound)
         logWarning("SimpleAudioEngine: %s \"%s\" not found, nothing plays", what, file.c_str());
-    else if (!problem.empty())
+    else
         logError("SimpleAudioEngine: cannot load %s \"%s\": %s; nothing plays", what, file.c_str(),
                  problem.c_str());
     return path;

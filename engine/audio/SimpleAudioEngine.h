@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/audio/AudioBackend.h"
 
@@ -52,6 +54,8 @@ public:
 
 private:
     SimpleAudioEngine();
+    // The full path of the sound `file`, or "" with a log line saying why
+    // nothing plays.
     std::string findSound(const std::string& file, const char* what) const;
 
     enum class Music { Stopped, Playing, Paused };
@@ -60,6 +64,11 @@ private:
     Music music_ = Music::Stopped;
     float musicVolume_ = 1.f;
     float effectsVolume_ = 1.f;
+    // Sounds found and opened once, by name: played again, a clip's file is
+    // looked at, not opened (the player keeps what it loaded). Forgotten
+    // when the asset folders change (FileUtils::lookupGeneration).
+    mutable std::unordered_map<std::string, std::string> found_;
+    mutable uint64_t foundGeneration_ = 0;
 };
 
 }  // namespace engine

@@ -56,21 +56,17 @@ void UserDefault::load() {
 }
 
 std::string UserDefault::setAside(const std::string& path) {
-    // The first keeps the plain name, later ones a number each: every damaged
-    // file stays, none replaces another.
+    // The first keeps the plain name, later ones a number each (the plain
+    // name counts as the first): every damaged file stays, none replaces
+    // another.
     const std::string first = path + ".corrupt";
     std::error_code ec = FileUtils::moveWithoutReplacing(path, first);
     if (!ec) return first;
+    if (ec != std::errc::file_exists) return "";
     const fs::path folder = fs::path(path).parent_path();
-    const std::string prefix = fs::path(first).filename().string() + "-";
-    for (int attempt = 0; attempt < 100 && ec == std::errc::file_exists; ++attempt) {
-        std::string number = FileUtils::nextNumberIn(folder.string(), prefix, "", 1);
-        if (number == "1") number = "2";  // the plain name is the first
-        const std::string next = (folder / (prefix + number)).string();
-        ec = FileUtils::moveWithoutReplacing(path, next);
-        if (!ec) return next;
-    }
-    return "";
+    const std::string next = FileUtils::moveToNextNumber(
+        path, folder.string(), fs::path(first).filename().string() + "-", "", 1, 2, ec);
+    return next.empty() ? "" : (folder / next).string();
 }
 
 const Value* UserDefault::find(const std::string& key) const {

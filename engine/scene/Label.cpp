@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "engine/assets/Texture2D.h"
-#include "engine/base/Log.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/Renderer.h"
 

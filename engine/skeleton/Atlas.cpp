@@ -194,7 +194,6 @@ bool Atlas::parse(const std::string& text, const std::string& folder, const std:
     AtlasRegion* region = nullptr;
     RegionFields seen;
     int regionLineNo = 0;
-    std::string regionLine;
     // A damaged line is named, cut short: a fuzzed one may be megabytes long.
     auto warn = [&](int lineNo, std::string_view line, const std::string& what) {
         constexpr size_t kShown = 80;
@@ -208,7 +207,7 @@ bool Atlas::parse(const std::string& text, const std::string& folder, const std:
             // places it where "size" would have.
             region->width = region->originalWidth, region->height = region->originalHeight;
             seen.size = true;
-            warn(regionLineNo, regionLine,
+            warn(regionLineNo, region->name,
                  "region \"" + region->name + "\" has no \"size\"; its \"orig\" size used");
         }
         if (region && (!seen.xy || !seen.size)) {
@@ -217,7 +216,7 @@ bool Atlas::parse(const std::string& text, const std::string& folder, const std:
             const char* missing = !seen.xy && !seen.size ? "\"xy\" nor \"size\""
                                   : !seen.xy             ? "\"xy\""
                                                          : "\"size\"";
-            warn(regionLineNo, regionLine,
+            warn(regionLineNo, region->name,
                  "region \"" + region->name + "\" has no " + missing + ", so it cannot be placed; skipped");
             regions_.pop_back();
         } else if (region) {
@@ -260,7 +259,6 @@ bool Atlas::parse(const std::string& text, const std::string& folder, const std:
                 r->page = page;
                 region = r.get();
                 regionLineNo = lineNo;
-                regionLine = std::string(line);
                 regions_.push_back(std::move(r));
             }
             continue;

@@ -24,9 +24,10 @@ struct HarnessOptions {
     uint64_t seed = 1;
     std::string languageCode = "en";
     bool logToStderr = false;
-    // Whether events() and logs() keep every trace event and log line. A long
-    // run that writes them out as they happen (the headless program) keeps
-    // none, so its memory does not grow with its length.
+    // Whether events() and logs() keep every trace event and log line. The
+    // program, which reads none of them back (headless it writes them to its
+    // trace as they happen), keeps none, so its memory does not grow with the
+    // length of a run or a window session.
     bool keepRecords = true;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "engine/audio/RecordingAudioBackend.h"
@@ -90,6 +91,25 @@ TEST_F(AudioTest, ASoundThatCannotBePlayedIsNamedForWhatWasFound) {
     EXPECT_FALSE(audio().isBackgroundMusicPlaying());
     EXPECT_EQ(ops(), std::vector<std::string>{"stopMusic"}) << "nothing reached the player";
     EXPECT_EQ(logs.count({"not found"}), 1) << "only the missing one";
+}
+
+// A clip is opened once, to tell that it can be read; played again it is
+// only looked up, as the player keeps what it loaded: a process out of
+// descriptors still plays it, and a clip gone since is not found.
+TEST_F(AudioTest, AClipPlayedAgainIsLookedUpButNotOpenedAgain) {
+    LogCapture logs;
+    audio().playEffect("Other button.mp3");
+    {
+        testsupport::NoFreeDescriptors noneLeft;
+        audio().playEffect("Other button.mp3");
+    }
+    EXPECT_EQ(ops(), (std::vector<std::string>{"playEffect", "playEffect"}));
+    EXPECT_TRUE(logs.lines().empty()) << ::testing::PrintToString(logs.lines());
+    std::filesystem::remove(box.assetsPath() + "Other button.mp3");
+    audio().playEffect("Other button.mp3");
+    EXPECT_EQ(logs.count({"effect \"Other button.mp3\" not found, nothing plays"}), 1)
+        << ::testing::PrintToString(logs.lines());
+    EXPECT_EQ(ops().size(), 2u);
 }
 
 TEST_F(AudioTest, VolumesStartFullAreClampedTracedAndApplyToNewEffects) {

@@ -181,6 +181,7 @@ TEST(FileUtils, TheNextNumberFollowsTheHighestOfAnyLength) {
         std::vector<const char*> entries;
         size_t width;
         const char* next;
+        unsigned lowest = 1;
     } cases[] = {
         {{}, 4, "0001"},
         {{"a-0007.png", "a-12x.png", "a-0050.jpg", "b-0099.png", "a-.png", "a.png"}, 4, "0008"},
@@ -190,11 +191,13 @@ TEST(FileUtils, TheNextNumberFollowsTheHighestOfAnyLength) {
         {{"a-0000000000000000000000099.png", "a-123456789012345678901234.png"},
          4,
          "123456789012345678901235"},
+        {{}, 1, "2", 2},
+        {{"a-5.png"}, 1, "6", 2},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;
         for (const char* entry : c.entries) dir.write(entry, "");
-        EXPECT_EQ(FileUtils::nextNumberIn(dir.path(), "a-", ".png", c.width), c.next)
+        EXPECT_EQ(FileUtils::nextNumberIn(dir.path(), "a-", ".png", c.width, c.lowest), c.next)
             << ::testing::PrintToString(c.entries);
     }
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Label.h"

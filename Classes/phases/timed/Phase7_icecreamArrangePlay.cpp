@@ -7,7 +7,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/actions/Animate.h"
 #include "engine/actions/ProgressActions.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Animation.h"

@@ -7,7 +7,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/TextureCache.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"

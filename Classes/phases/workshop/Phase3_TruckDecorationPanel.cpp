@@ -133,7 +133,6 @@ void Phase3_TruckDecoration::completePhase() {
 }
 
 void Phase3_TruckDecoration::Appreciation() {
-    auto* audio = SimpleAudioEngine::getInstance();
-    audio->stopEffect(storyVoiceId);
+    SimpleAudioEngine::getInstance()->stopEffect(storyVoiceId);
     playEffect(kPraise[arc4random() % kPraise.size()]);
 }
