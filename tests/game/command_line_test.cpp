@@ -308,11 +308,18 @@ TEST_F(CommandLine, ADisplayThatCannotBeOpenedEndsTheRunAtOnceWithOneMessage) {
     const std::filesystem::path window =
         std::filesystem::path(ICETRUCK_APP_PATH).parent_path() / "icetruck-window";
     if (!std::filesystem::exists(window)) GTEST_SKIP() << "this build has no window program (no SDL2)";
+    // A number no X server here answers to: xvfb-run takes :99 by default, so
+    // a fixed number could name a live display on a developer's machine.
+    int free = 99;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(free)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(free) + "-lock"))
+        ++free;
+    const std::string display = ":" + std::to_string(free);
     const struct {
         std::string environment, named;
     } cases[] = {
-        {"-u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:99", "the display :99"},
-        {"-u WAYLAND_DISPLAY DISPLAY=:99", "the display :99"},
+        {"-u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=" + display, "the display " + display},
+        {"-u WAYLAND_DISPLAY DISPLAY=" + display, "the display " + display},
         {"-u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-99", "the Wayland display wayland-99"},
     };
     for (const auto& c : cases) {
