@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
+#include "engine/assets/RefusedFiles.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
@@ -37,6 +40,19 @@ Color4F colour(const ValueMap& d, const std::string& prefix) {
 
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 
+// A scene makes a system from the same file at every burst: what is wrong
+// with a file is said once (until the asset folders change), not at each.
+void sayOnce(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void sayOnce(LogLevel level, const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    static RefusedFiles said;
+    if (said.add(line)) logText(line, level);
+}
+
 // Whole numbers are read through the value's own saturating conversion: a
 // damaged file's 1e20 or -3 must not reach a float-to-int cast.
 int whole(const ValueMap& d, const char* key, int fallback) {
@@ -53,8 +69,9 @@ bool knownFactor(int f) {
 uint32_t blendFactor(const ValueMap& d, const char* key, uint32_t fallback, const std::string& name) {
     const int f = whole(d, key, static_cast<int>(fallback));
     if (knownFactor(f)) return static_cast<uint32_t>(f);
-    logWarning("ParticleSystemQuad: \"%s\": %s %d is not a blend factor; %u used", name.c_str(), key, f,
-               fallback);
+    // The file's own value, not the whole number it saturated to.
+    sayOnce(LogLevel::Warning, "ParticleSystemQuad: \"%s\": %s %s is not a blend factor; %u used",
+            name.c_str(), key, d.at(key).asString().c_str(), fallback);
     return fallback;
 }
 
@@ -140,7 +157,8 @@ void ParticleSystemQuad::setTexture(Texture2D* texture) { texture_.reset(texture
 bool ParticleSystemQuad::initWithFile(const std::string& plistFile) {
     ValueMap dict = FileUtils::getInstance().getValueMapFromFile(plistFile);
     if (dict.empty()) {
-        logError("ParticleSystemQuad: \"%s\" could not be read; the system stays empty", plistFile.c_str());
+        sayOnce(LogLevel::Error, "ParticleSystemQuad: \"%s\" could not be read; the system stays empty",
+                plistFile.c_str());
         return false;
     }
     return initWithDictionary(dict, folderOf(plistFile), plistFile);
@@ -153,22 +171,29 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& d, const std::string
     active_ = false;
     const float maxParticles = number(d, "maxParticles", -1.f);
     if (!(maxParticles >= 1.f) || d.find("particleLifespan") == d.end()) {
-        logError(
-            "ParticleSystemQuad: \"%s\" is not a particle system (no maxParticles or particleLifespan); "
-            "the system stays empty",
-            name.c_str());
+        sayOnce(LogLevel::Error,
+                "ParticleSystemQuad: \"%s\" is not a particle system (no maxParticles or particleLifespan); "
+                "the system stays empty",
+                name.c_str());
         return false;
     }
     // Every particle's room is taken up front; a damaged count must not ask
     // for more memory than the machine has.
     if (maxParticles > static_cast<float>(PARTICLE_LIMIT)) {
-        logWarning("ParticleSystemQuad: \"%s\" asks for %.0f particles, more than %d; the system stays empty",
-                   name.c_str(), static_cast<double>(maxParticles), PARTICLE_LIMIT);
+        sayOnce(LogLevel::Warning,
+                "ParticleSystemQuad: \"%s\" asks for %.0f particles, more than %d; the system stays empty",
+                name.c_str(), static_cast<double>(maxParticles), PARTICLE_LIMIT);
         return false;
     }
     total_ = static_cast<int>(maxParticles);
     particles_.reserve(static_cast<size_t>(total_));
-    mode_ = whole(d, "emitterType", 0) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+    const int emitterType = whole(d, "emitterType", 0);
+    if (emitterType != 0 && emitterType != 1)
+        sayOnce(
+            LogLevel::Warning,
+            "ParticleSystemQuad: \"%s\": emitterType %s is neither 0 (gravity) nor 1 (radius); gravity used",
+            name.c_str(), d.at("emitterType").asString().c_str());
+    mode_ = emitterType == 1 ? Mode::RADIUS : Mode::GRAVITY;
     duration_ = number(d, "duration", DURATION_INFINITY);
     auto varied = [&d](const char* key, const char* varianceKey, float fallback = 0.f) {
         return Varied{number(d, key, fallback), number(d, varianceKey)};
@@ -231,11 +256,11 @@ Texture2D* ParticleSystemQuad::loadTexture(const ValueMap& d, const std::string&
                 return t;
         }
     }
-    logWarning(
-        "ParticleSystemQuad: \"%s\": no picture for its particles (\"%s\" not found, no usable embedded "
-        "data); "
-        "they are not drawn",
-        name.c_str(), file.c_str());
+    sayOnce(LogLevel::Warning,
+            "ParticleSystemQuad: \"%s\": no picture for its particles (\"%s\" not found, no usable embedded "
+            "data); "
+            "they are not drawn",
+            name.c_str(), file.c_str());
     return nullptr;
 }
 

@@ -24,8 +24,8 @@
 using namespace engine;
 using testsupport::binaryPlist;
 using testsupport::FileSandbox;
-using testsupport::LogCapture;
 using testsupport::kGiB;
+using testsupport::LogCapture;
 using testsupport::reproducer;
 using testsupport::sparseFile;
 
@@ -224,11 +224,21 @@ TEST_F(DamagedFiles, ParticleNumbersBeyondIntAreReadWithoutUndefinedConversions)
     files.asset("dst.plist", reproducer("d8-particle-blenddst-5e9.plist"));
     RefPtr<ParticleSystemQuad> emitter(ParticleSystemQuad::create("emitter.plist"));
     EXPECT_EQ(emitter->getEmitterMode(), ParticleSystemQuad::Mode::GRAVITY);
+    EXPECT_EQ(logs.count({"emitter.plist", "emitterType 1e+20 is neither 0", "gravity used"}), 1);
     RefPtr<ParticleSystemQuad> src(ParticleSystemQuad::create("src.plist"));
     EXPECT_EQ(src->getBlendFunc(), (BlendFunc{BlendFunc::ONE, BlendFunc::ONE_MINUS_SRC_ALPHA}));
     EXPECT_EQ(logs.count({"src.plist", "blendFuncSource -5 is not a blend factor"}), 1);
     RefPtr<ParticleSystemQuad> dst(ParticleSystemQuad::create("dst.plist"));
     EXPECT_EQ(dst->getBlendFunc().dst, BlendFunc::ONE_MINUS_SRC_ALPHA);
-    EXPECT_EQ(logs.count({"dst.plist", "blendFuncDestination", "is not a blend factor"}), 1);
+    // The file's value, not the whole number it saturates to.
+    EXPECT_EQ(logs.count({"dst.plist", "blendFuncDestination 5e+09 is not a blend factor"}), 1);
     for (ParticleSystemQuad* p : {emitter.get(), src.get(), dst.get()}) EXPECT_TRUE(p->isActive());
+    // A scene makes a system at every burst: each file's fault is said once.
+    RefPtr<ParticleSystemQuad>(ParticleSystemQuad::create("missing.plist"));
+    const int said = logs.count({"ParticleSystemQuad: "});
+    EXPECT_EQ(logs.count({"ParticleSystemQuad: \"missing.plist\" could not be read"}), 1);
+    for (int burst = 0; burst < 3; ++burst)
+        for (const char* name : {"emitter.plist", "src.plist", "dst.plist", "missing.plist"})
+            RefPtr<ParticleSystemQuad>(ParticleSystemQuad::create(name));
+    EXPECT_EQ(logs.count({"ParticleSystemQuad: "}), said);
 }
