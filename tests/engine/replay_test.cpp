@@ -149,8 +149,10 @@ TEST(Replay, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {
     EXPECT_EQ(err, "too large for a replay (1073741824 bytes, more than the 67108864 (64 MiB) allowed)");
 
     const std::string end = "\n1 end\n";
-    const std::string atBound =
-        dir.write("full.replay", "#" + std::string(kMaxReplayBytes - 1 - end.size(), 'x') + end);
+    std::string full(kMaxReplayBytes - end.size(), 'x');
+    full.front() = '#';
+    full += end;
+    const std::string atBound = dir.write("full.replay", full);
     ASSERT_TRUE(readReplayFile(atBound, out, err)) << err.substr(0, 200);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].line, 2);
