@@ -16,11 +16,9 @@ using PhaseFactory = SceneFactory;
 
 constexpr int kHouseCount = 7;
 
-// The phase each house of the level map opens. One row per house; a house
-// whose row is empty opens nothing (the map says so in its log and stays).
-
-// The scene factory of house `house` (1..7); null for an empty row or a
-// number outside 1..7.
+// The phase each house of the level map opens, one row per house: the scene
+// factory of house `house` (1..7); null for an empty row (the map says so in
+// its log and stays) or a number outside 1..7.
 PhaseFactory phaseForHouse(int house);
 
 // Puts `factory` in house `house`'s row and returns the row's previous
